@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that building, running and
+# testing need, and only those that are missing: quick when all are present.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config python3
+  # libraries
+  qt6-base-dev libssh-dev libssl-dev zlib1g-dev libfreetype-dev
+  # tests, sanitizers and fuzzing
+  libgtest-dev clang libclang-rt-14-dev
+  # headless display for `make run` without a screen
+  xvfb xauth
+  # fonts the resource tree's fonts.dir points at
+  fonts-dejavu-core xfonts-base fonts-unifont
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "install-deps: missing packages: ${missing[*]}" >&2
+  echo "install-deps: run as root (or install them with sudo apt-get install)" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
