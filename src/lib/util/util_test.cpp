@@ -48,3 +48,24 @@ TEST(OwnedStrings, ReplaceKeepAndFree)
     EXPECT_EQ(s, nullptr);
     EXPECT_STREQ(lgetstr(s), "");
 }
+
+#include "paths.h"
+
+TEST(Paths, ResourceDirFollowsRdroot)
+{
+    const char* saved = std::getenv("RDROOT");
+    std::string keep = saved ? saved : "";
+    char tmpl[] = "/tmp/kestrel-rd-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string root = tmpl;
+    setenv("RDROOT", root.c_str(), 1);
+    EXPECT_NE(kestrel_resource_dir(), root + "/src/lib/pgl/vrn/resources");  // not there yet
+    std::system(("mkdir -p '" + root + "/src/lib/pgl/vrn/resources'").c_str());
+    EXPECT_EQ(kestrel_resource_dir(), root + "/src/lib/pgl/vrn/resources");
+    std::system(("rm -rf '" + root + "'").c_str());
+    if (saved)
+        setenv("RDROOT", keep.c_str(), 1);
+    else
+        unsetenv("RDROOT");
+    EXPECT_FALSE(kestrel_executable_dir().empty());
+}
