@@ -19,7 +19,9 @@ bool isDir(const std::string& p)
 
 std::string kestrel_resource_dir()
 {
-    if (const char* root = std::getenv("RDROOT"); root && *root) {
+    // Only an absolute RDROOT counts: a relative one would mean reading
+    // from the working directory.
+    if (const char* root = std::getenv("RDROOT"); root && root[0] == '/') {
         std::string dev = std::string(root) + "/src/lib/pgl/vrn/resources";
         if (isDir(dev))
             return dev;

@@ -4,7 +4,7 @@
 #include <string>
 
 // The resource directory: $RDROOT/src/lib/pgl/vrn/resources when RDROOT is
-// set and that directory exists (a development tree), else the installed
+// an absolute path and that directory exists (a development tree), else the installed
 // directory when it exists, else "" (no resources).
 std::string kestrel_resource_dir();
 
