@@ -34,6 +34,12 @@ struct RasterSurface {
 // Largest width or height accepted for a surface.
 constexpr int RASTER_MAX_DIMENSION = 16384;
 
+// Trace mask of this layer: fonts that cannot be opened, font encoding files
+// with errors, PNG files that cannot be written.
+enum : unsigned { TRACE_RASTER = 0x80 };
+// Largest pixel height or width accepted for a font.
+constexpr int RASTER_MAX_FONT_SIZE = 1024;
+
 RasterPixel raster_pixel(COLORREF c);  // 0x00BBGGRR -> 0xFFRRGGBB
 
 // A new surface filled with opaque black, or null for sizes outside

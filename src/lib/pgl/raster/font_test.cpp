@@ -1,0 +1,544 @@
+#include "raster.h"
+#include "raster_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <climits>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr RasterPixel BLACK = 0xFF000000u;
+constexpr RasterPixel GREEN = 0xFF00FF00u;
+
+struct SurfaceDeleter {
+    void operator()(RasterSurface* s) const { raster_close(s); }
+};
+struct FontDeleter {
+    void operator()(RasterFont* f) const { raster_font_destroy(f); }
+};
+using Surface = std::unique_ptr<RasterSurface, SurfaceDeleter>;
+using Font = std::unique_ptr<RasterFont, FontDeleter>;
+
+Font font(const std::string& path, int height, int flags = RASTER_FONT_ANTIALIAS | RASTER_FONT_CMAP0, int width = 0)
+{
+    Font f(raster_font_create(path.c_str(), height, width));
+    if (f)
+        raster_font_set_attributes(f.get(), flags);
+    return f;
+}
+
+int text_width(RasterFont* f, const char* s)
+{
+    int w, h, b;
+    raster_text_size(f, s, int(std::strlen(s)), RASTER_TEXT_8BIT, &w, &h, &b);
+    return w;
+}
+
+// Draws `n` characters of `text` in red at (x, y) on a fresh black surface.
+Surface draw(RasterFont* f, const void* text, int n, int flags = RASTER_TEXT_8BIT, int x = 4, int y = 3)
+{
+    Surface s(raster_open(200, 60));
+    raster_set_fg(s.get(), 0x000000FF);
+    raster_draw_text(s.get(), f, x, y, text, n, flags);
+    return s;
+}
+
+std::vector<RasterPixel> pixels_of(const RasterSurface* s)
+{
+    return std::vector<RasterPixel>(s->pixels, s->pixels + size_t(s->width) * s->height);
+}
+
+class RasterFontTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* p : {DEJAVU_MONO, DEJAVU_MONO_BOLD, UNIFONT, PCF_6X13})
+            if (!file_exists(p))
+                GTEST_SKIP() << p << " is not installed";
+    }
+};
+
+}  // namespace
+
+TEST_F(RasterFontTest, LineHeightAndBaselineAreTheSameForEveryString)
+{
+    const char* strings[] = {"A", "g", "_", "Alppg_", "...", "|()", "Hello, world", "\xC9\xCD"};
+    const struct {
+        const char* path;
+        int height;
+    } fonts[] = {{DEJAVU_MONO, 12}, {DEJAVU_MONO, 16}, {DEJAVU_MONO, 31}, {PCF_6X13, 13}, {UNIFONT, 16}};
+    for (const auto& fc : fonts) {
+        SCOPED_TRACE(testing::Message() << fc.path << " " << fc.height);
+        Font f = font(fc.path, fc.height);
+        ASSERT_TRUE(f);
+        RasterFontInfo info;
+        raster_font_info(f.get(), &info);
+        EXPECT_GE(info.height, fc.height);
+        EXPECT_GT(info.baseline, 0);
+        EXPECT_LT(info.baseline, info.height);
+        for (const char* s : strings) {
+            int w, h, b;
+            raster_text_size(f.get(), s, int(std::strlen(s)), RASTER_TEXT_8BIT, &w, &h, &b);
+            EXPECT_EQ(h, info.height) << s;
+            EXPECT_EQ(b, info.baseline) << s;
+        }
+    }
+}
+
+TEST_F(RasterFontTest, TallerRequestsNeverGiveShorterLines)
+{
+    int last = 0;
+    for (int h = 6; h <= 40; ++h) {
+        Font f = font(DEJAVU_MONO, h);
+        RasterFontInfo info;
+        raster_font_info(f.get(), &info);
+        EXPECT_GE(info.height, last) << h;
+        last = info.height;
+    }
+}
+
+TEST_F(RasterFontTest, MonospaceWidthIsCountTimesTheCellAdvance)
+{
+    for (const char* path : {DEJAVU_MONO, PCF_6X13}) {
+        for (int flags : std::initializer_list<int>{0, RASTER_FONT_ANTIALIAS, RASTER_FONT_ANTIALIAS | RASTER_FONT_BOLD}) {
+            Font f = font(path, 15, flags);
+            ASSERT_TRUE(f);
+            RasterFontInfo info;
+            raster_font_info(f.get(), &info);
+            EXPECT_TRUE(info.fixed);
+            ASSERT_GT(info.maxWidth, 0);
+            const char* strings[] = {"i", "WW", "Alppg_$", "iiiiiiiiii", "The quick brown fox jumps over the lazy dog"};
+            for (const char* s : strings)
+                EXPECT_EQ(text_width(f.get(), s), int(std::strlen(s)) * info.maxWidth) << path << " " << s;
+            std::u16string wide = u"\u2502\u2500\u00e9x";
+            int w, h, b;
+            raster_text_size(f.get(), wide.data(), int(wide.size()), RASTER_TEXT_16BIT, &w, &h, &b);
+            EXPECT_EQ(w, 4 * info.maxWidth);
+        }
+    }
+    Font pcf = font(PCF_6X13, 13);
+    RasterFontInfo info;
+    raster_font_info(pcf.get(), &info);
+    EXPECT_EQ(info.maxWidth, 6);
+    EXPECT_EQ(info.height, 13);
+}
+
+TEST_F(RasterFontTest, TextStaysInsideItsCellBoxInTheForegroundColour)
+{
+    const char* strings[] = {"Ag|_", "\xC4\xDB", "MW@#", "jgpqy", "()[]{}"};
+    for (const char* path : {DEJAVU_MONO, PCF_6X13}) {
+        for (int flags : std::initializer_list<int>{0, RASTER_FONT_ANTIALIAS, RASTER_FONT_BOLD, RASTER_FONT_BOLD | RASTER_FONT_ANTIALIAS}) {
+            Font f = font(path, 16, flags);
+            RasterFontInfo info;
+            raster_font_info(f.get(), &info);
+            for (const char* s : strings) {
+                SCOPED_TRACE(testing::Message() << path << " flags " << flags << " " << s);
+                int n = int(std::strlen(s));
+                Surface surf = draw(f.get(), s, n, RASTER_TEXT_8BIT, 20, 10);
+                RasterRect box{20, 10, 20 + n * info.maxWidth, 10 + info.height};
+                EXPECT_EQ(count_other(surf.get(), whole(surf.get()), BLACK), count_other(surf.get(), box, BLACK));
+                EXPECT_GT(count_pixels(surf.get(), box, surf->fg), 0);
+                for (int y = 0; y < surf->height; ++y)
+                    for (int x = 0; x < surf->width; ++x) {
+                        RasterPixel p = pixel(surf.get(), x, y);
+                        // Red over black: only the red channel may vary.
+                        ASSERT_EQ(p & 0xFF00FFFFu, 0xFF000000u) << x << "," << y;
+                    }
+                EXPECT_EQ(surf->update.count, 1);
+                EXPECT_EQ(surf->update.bbox.left, box.left);
+                EXPECT_EQ(surf->update.bbox.bottom, box.bottom);
+            }
+        }
+    }
+}
+
+TEST_F(RasterFontTest, BackgroundIsFilledOnlyWhenAskedAndOnlyInTheBox)
+{
+    Font f = font(DEJAVU_MONO, 16);
+    RasterFontInfo info;
+    raster_font_info(f.get(), &info);
+    for (bool useBg : {false, true}) {
+        Surface s(raster_open(120, 40));
+        clear_to(s.get(), GREEN);
+        raster_set_fg(s.get(), 0x00FFFFFF);
+        raster_set_bg(s.get(), 0x00FF0000);  // blue
+        raster_set_use_background(s.get(), useBg);
+        raster_draw_text(s.get(), f.get(), 10, 5, "a b", 3, RASTER_TEXT_8BIT);
+        RasterRect box{10, 5, 10 + 3 * info.maxWidth, 5 + info.height};
+        int boxArea = (box.right - box.left) * (box.bottom - box.top);
+        EXPECT_EQ(count_pixels(s.get(), whole(s.get()), GREEN) - count_pixels(s.get(), box, GREEN),
+                  120 * 40 - boxArea);
+        if (useBg) {
+            EXPECT_EQ(count_pixels(s.get(), box, GREEN), 0);
+            // The space in the middle is a cell of pure background.
+            RasterRect space{box.left + info.maxWidth, box.top, box.left + 2 * info.maxWidth, box.bottom};
+            EXPECT_EQ(count_pixels(s.get(), space, 0xFF0000FFu), info.maxWidth * info.height);
+        } else {
+            EXPECT_EQ(count_pixels(s.get(), box, 0xFF0000FFu), 0);
+            EXPECT_GT(count_pixels(s.get(), box, GREEN), boxArea / 2);
+        }
+    }
+}
+
+TEST_F(RasterFontTest, BoldInksMorePixelsWithTheSameAdvance)
+{
+    const struct {
+        const char* path;
+        int height;
+    } fonts[] = {{DEJAVU_MONO, 16}, {DEJAVU_MONO, 24}, {PCF_6X13, 13}};
+    for (const auto& fc : fonts) {
+        Font regular = font(fc.path, fc.height, 0);
+        Font bold = font(fc.path, fc.height, RASTER_FONT_BOLD);
+        const char* s = "Hello|il";
+        EXPECT_EQ(text_width(regular.get(), s), text_width(bold.get(), s));
+        Surface r = draw(regular.get(), s, 8);
+        Surface b = draw(bold.get(), s, 8);
+        int inkR = count_other(r.get(), whole(r.get()), BLACK);
+        int inkB = count_other(b.get(), whole(b.get()), BLACK);
+        EXPECT_GT(inkB, inkR + 8) << fc.path;
+    }
+}
+
+TEST_F(RasterFontTest, BoldOfABoldFaceIsNotEmboldenedAgain)
+{
+    Font plain = font(DEJAVU_MONO_BOLD, 16, 0);
+    Font bold = font(DEJAVU_MONO_BOLD, 16, RASTER_FONT_BOLD);
+    Surface a = draw(plain.get(), "Hello", 5);
+    Surface b = draw(bold.get(), "Hello", 5);
+    EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get()));
+}
+
+TEST_F(RasterFontTest, AntialiasingOffGivesOnlyForegroundAndBackground)
+{
+    Font f = font(DEJAVU_MONO, 17, 0);
+    Surface s = draw(f.get(), "Sphinx of black quartz", 22);
+    EXPECT_EQ(count_pixels(s.get(), whole(s.get()), BLACK) + count_pixels(s.get(), whole(s.get()), s->fg),
+              s->width * s->height);
+    // The same font object turned anti-aliased must render anew, with
+    // intermediate coverage this time: the attributes emptied the cache.
+    raster_font_set_attributes(f.get(), RASTER_FONT_ANTIALIAS);
+    Surface a = draw(f.get(), "Sphinx of black quartz", 22);
+    int solid = count_pixels(a.get(), whole(a.get()), BLACK) + count_pixels(a.get(), whole(a.get()), a->fg);
+    EXPECT_LT(solid, a->width * a->height);
+    raster_font_set_attributes(f.get(), 0);
+    Surface again = draw(f.get(), "Sphinx of black quartz", 22);
+    EXPECT_EQ(pixels_of(again.get()), pixels_of(s.get()));
+}
+
+TEST_F(RasterFontTest, ForegroundOverTheSameColourChangesNothing)
+{
+    // Blending rounds exactly: coverage of any value over a pixel of the
+    // text colour leaves that pixel as it was.
+    Font f = font(DEJAVU_MONO, 20);
+    for (COLORREF c : {0x00000000u, 0x00FFFFFFu, 0x00808080u, 0x00123456u, 0x00FE01A7u}) {
+        Surface s(raster_open(100, 30));
+        clear_to(s.get(), raster_pixel(c));
+        raster_set_fg(s.get(), c);
+        raster_draw_text(s.get(), f.get(), 0, 0, "&@%g", 4, RASTER_TEXT_8BIT);
+        EXPECT_EQ(count_pixels(s.get(), whole(s.get()), raster_pixel(c)), 100 * 30) << std::hex << c;
+    }
+}
+
+TEST_F(RasterFontTest, BaselineFlagMovesTheTextUpByTheAscent)
+{
+    Font f = font(DEJAVU_MONO, 16);
+    RasterFontInfo info;
+    raster_font_info(f.get(), &info);
+    Surface top = draw(f.get(), "Ajg", 3, RASTER_TEXT_8BIT, 5, 10);
+    Surface base = draw(f.get(), "Ajg", 3, RASTER_TEXT_8BIT | RASTER_TEXT_BASELINE, 5, 10 + info.baseline);
+    EXPECT_EQ(pixels_of(top.get()), pixels_of(base.get()));
+}
+
+TEST_F(RasterFontTest, SixteenBitTextMatchesEightBitLatin1)
+{
+    Font f = font(DEJAVU_MONO, 16);
+    EXPECT_EQ(raster_font_encoding(f.get()), RASTER_TEXT_16BIT);
+    const char bytes[] = "Gr\xFC\xDF" "e!";
+    std::u16string wide = u"Gr\u00fc\u00dfe!";
+    Surface a = draw(f.get(), bytes, 6);
+    Surface b = draw(f.get(), wide.data(), 6, RASTER_TEXT_16BIT);
+    EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get()));
+}
+
+TEST_F(RasterFontTest, ClipRectangleLimitsText)
+{
+    Font f = font(DEJAVU_MONO, 16);
+    Surface s(raster_open(200, 60));
+    RasterRect clip{10, 8, 30, 14};
+    raster_set_clip(s.get(), &clip);
+    raster_set_use_background(s.get(), true);
+    raster_set_bg(s.get(), 0x00FFFFFF);
+    raster_draw_text(s.get(), f.get(), 0, 0, "MMMMMMMM", 8, RASTER_TEXT_8BIT);
+    EXPECT_EQ(count_other(s.get(), whole(s.get()), BLACK), count_other(s.get(), clip, BLACK));
+    EXPECT_EQ(count_other(s.get(), clip, BLACK), 20 * 6);
+    EXPECT_TRUE(s->update.bbox.left == 10 && s->update.bbox.top == 8 && s->update.bbox.right == 30 &&
+                s->update.bbox.bottom == 14);
+}
+
+TEST_F(RasterFontTest, CapabilitiesAndEncodingsFollowTheFontKind)
+{
+    const struct {
+        std::string path;
+        int caps;
+        int encoding;
+    } cases[] = {
+        {DEJAVU_MONO, RASTER_CAP_SCALE_HEIGHT | RASTER_CAP_SCALE_WIDTH, RASTER_TEXT_16BIT},
+        {PCF_6X13, 0, RASTER_TEXT_16BIT},
+        {PCF_6X13_LATIN2, 0, RASTER_TEXT_8BIT},  // ISO 8859-2 codes are bytes, not Unicode
+        {testdata("termtcs1.kfe"), RASTER_CAP_SCALE_HEIGHT | RASTER_CAP_SCALE_WIDTH, RASTER_TEXT_8BIT},
+        {testdata("fallback.kfe"), RASTER_CAP_SCALE_HEIGHT | RASTER_CAP_SCALE_WIDTH, RASTER_TEXT_16BIT},
+        {testdata("kestrel-test.bdf"), 0, RASTER_TEXT_16BIT},
+    };
+    for (const auto& c : cases) {
+        Font f = font(c.path, 14);
+        ASSERT_TRUE(f) << c.path;
+        EXPECT_EQ(raster_font_capabilities(f.get()), c.caps) << c.path;
+        EXPECT_EQ(raster_font_encoding(f.get()), c.encoding) << c.path;
+    }
+}
+
+TEST_F(RasterFontTest, BitmapFontsTakeTheNearestStrike)
+{
+    for (int h : {1, 8, 13, 20, 200}) {
+        Font f = font(PCF_6X13, h);
+        ASSERT_TRUE(f);
+        RasterFontInfo info;
+        raster_font_info(f.get(), &info);
+        EXPECT_EQ(info.height, 13);
+        EXPECT_EQ(info.baseline, 11);
+    }
+}
+
+TEST_F(RasterFontTest, WidthScalesScalableFontsIndependently)
+{
+    Font narrow = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 10);
+    Font natural = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 0);
+    Font wide = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 40);
+    int n = text_width(narrow.get(), "$"), m = text_width(natural.get(), "$"), w = text_width(wide.get(), "$");
+    EXPECT_LT(n, m);
+    EXPECT_LT(m, w);
+    RasterFontInfo a, b;
+    raster_font_info(narrow.get(), &a);
+    raster_font_info(wide.get(), &b);
+    EXPECT_EQ(a.height, b.height);  // the height stays
+}
+
+TEST_F(RasterFontTest, BdfGlyphIsDrawnPixelForPixelAndBoldOverstrikes)
+{
+    Font f = font(testdata("kestrel-test.bdf"), 8, 0);
+    ASSERT_TRUE(f);
+    RasterFontInfo info;
+    raster_font_info(f.get(), &info);
+    EXPECT_EQ(info.height, 8);
+    EXPECT_EQ(info.baseline, 6);
+    static const uint8_t glyphA[8] = {0x18, 0x24, 0x42, 0x7E, 0x42, 0x42, 0x00, 0x00};
+    for (bool bold : {false, true}) {
+        raster_font_set_attributes(f.get(), bold ? RASTER_FONT_BOLD : 0);
+        Surface s = draw(f.get(), "A", 1, RASTER_TEXT_8BIT, 10, 20);
+        for (int r = 0; r < 8; ++r) {
+            unsigned row = glyphA[r];
+            if (bold)
+                row |= row >> 1;  // each pixel also covers its right neighbour
+            for (int c = 0; c < 8; ++c) {
+                bool on = row & (0x80 >> c);
+                EXPECT_EQ(pixel(s.get(), 10 + c, 20 + r), on ? s->fg : BLACK) << "bold " << bold << " " << c << "," << r;
+            }
+        }
+        EXPECT_EQ(count_other(s.get(), whole(s.get()), BLACK), count_other(s.get(), {10, 20, 18, 28}, BLACK));
+    }
+}
+
+TEST_F(RasterFontTest, EncodingFileDrawsBytesAsTheirTerminalCharacters)
+{
+    Font kfe = font(testdata("termtcs1.kfe"), 16);
+    Font uni = font(DEJAVU_MONO, 16);
+    ASSERT_TRUE(kfe);
+    const struct {
+        unsigned char byte;
+        char16_t unicode;
+    } cases[] = {{0xB3, u'\u2502'}, {0xC4, u'\u2500'}, {0xDB, u'\u2588'}, {0x41, u'A'}, {0xE1, u'\u00df'}, {0x9C, u'\u00a3'}};
+    for (const auto& c : cases) {
+        Surface a = draw(kfe.get(), &c.byte, 1);
+        Surface b = draw(uni.get(), &c.unicode, 1, RASTER_TEXT_16BIT);
+        EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get())) << std::hex << int(c.byte);
+        EXPECT_GT(count_other(a.get(), whole(a.get()), BLACK), 0);
+    }
+    // 16-bit text to an 8-bit font keeps the low byte.
+    char16_t unit = 0x01B3;
+    Surface c = draw(kfe.get(), &unit, 1, RASTER_TEXT_16BIT);
+    Surface d = draw(uni.get(), u"\u2502", 1, RASTER_TEXT_16BIT);
+    EXPECT_EQ(pixels_of(c.get()), pixels_of(d.get()));
+}
+
+TEST_F(RasterFontTest, MapLinesOverrideSingleBytes)
+{
+    Font kfe = font(testdata("mapped.kfe"), 16);
+    Font uni = font(DEJAVU_MONO, 16);
+    ASSERT_TRUE(kfe);
+    const unsigned char bytes[] = {0xB3, 'A'};
+    const char16_t expect[] = {u'\u2551', u'B'};
+    Surface a = draw(kfe.get(), bytes, 2);
+    Surface b = draw(uni.get(), expect, 2, RASTER_TEXT_16BIT);
+    EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get()));
+}
+
+TEST_F(RasterFontTest, GlyphMissingFromTheFirstFontComesFromTheFallback)
+{
+    Font kfe = font(testdata("fallback.kfe"), 16);
+    Font dejavu = font(DEJAVU_MONO, 16);
+    Font unifont = font(UNIFONT, 16);
+    ASSERT_TRUE(kfe);
+    // THAI CHARACTER KO KAI is not in DejaVu Sans Mono but is in Unifont.
+    const char16_t ko = u'\u0e01';
+    Surface viaKfe = draw(kfe.get(), &ko, 1, RASTER_TEXT_16BIT);
+    Surface viaDejavu = draw(dejavu.get(), &ko, 1, RASTER_TEXT_16BIT);
+    Surface viaUnifont = draw(unifont.get(), &ko, 1, RASTER_TEXT_16BIT);
+    EXPECT_NE(pixels_of(viaKfe.get()), pixels_of(viaDejavu.get()));
+    // Same glyph, but in the first font's cell: compare within that cell.
+    RasterFontInfo info;
+    raster_font_info(kfe.get(), &info);
+    RasterFontInfo uinfo;
+    raster_font_info(unifont.get(), &uinfo);
+    int shift = uinfo.baseline - info.baseline;
+    int differ = 0, inked = 0;
+    for (int y = 0; y < info.height; ++y)
+        for (int x = 0; x < info.maxWidth; ++x) {
+            int uy = 3 + y + shift;
+            if (uy < 3 || uy >= 3 + uinfo.height)
+                continue;
+            RasterPixel k = pixel(viaKfe.get(), 4 + x, 3 + y);
+            differ += k != pixel(viaUnifont.get(), 4 + x, uy);
+            inked += k != BLACK;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 5);
+    // Characters the first font has still come from it.
+    Surface a1 = draw(kfe.get(), u"A\u2502", 2, RASTER_TEXT_16BIT);
+    Surface a2 = draw(dejavu.get(), u"A\u2502", 2, RASTER_TEXT_16BIT);
+    EXPECT_EQ(pixels_of(a1.get()), pixels_of(a2.get()));
+}
+
+TEST_F(RasterFontTest, MissingFontLinesAreSkipped)
+{
+    Font kfe = font(testdata("missing-first.kfe"), 16);
+    Font dejavu = font(DEJAVU_MONO, 16);
+    ASSERT_TRUE(kfe);
+    Surface a = draw(kfe.get(), u"Hi\u2502", 3, RASTER_TEXT_16BIT);
+    Surface b = draw(dejavu.get(), u"Hi\u2502", 3, RASTER_TEXT_16BIT);
+    EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get()));
+}
+
+TEST_F(RasterFontTest, EncodingFileBoldUsesTheBoldFile)
+{
+    Font kfe = font(testdata("termtcs1.kfe"), 16, RASTER_FONT_ANTIALIAS | RASTER_FONT_BOLD);
+    Font boldFile = font(DEJAVU_MONO_BOLD, 16, RASTER_FONT_ANTIALIAS);
+    ASSERT_TRUE(kfe);
+    Surface a = draw(kfe.get(), "Bold", 4);
+    Surface b = draw(boldFile.get(), "Bold", 4);
+    EXPECT_EQ(pixels_of(a.get()), pixels_of(b.get()));
+}
+
+TEST_F(RasterFontTest, UnusableFilesAndSizesGiveNoFont)
+{
+    char dir[] = "/tmp/kestrel-raster-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string d = dir;
+    auto write = [&](const std::string& name, const std::string& data) {
+        std::ofstream(d + "/" + name, std::ios::binary) << data;
+        return d + "/" + name;
+    };
+    std::ifstream ttf(DEJAVU_MONO, std::ios::binary);
+    std::string ttfData((std::istreambuf_iterator<char>(ttf)), std::istreambuf_iterator<char>());
+    std::ifstream pcf(PCF_6X13, std::ios::binary);
+    std::string pcfData((std::istreambuf_iterator<char>(pcf)), std::istreambuf_iterator<char>());
+    std::string fifo = d + "/fifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int height, width;
+    } cases[] = {
+        {"/nonexistent/font.ttf", 16, 0},
+        {"relative/DejaVuSansMono.ttf", 16, 0},
+        {"/tmp", 16, 0},
+        {"/dev/null", 16, 0},
+        {fifo, 16, 0},
+        {write("empty.ttf", ""), 16, 0},
+        {write("garbage.ttf", std::string(5000, '\x5a')), 16, 0},
+        {write("head.ttf", ttfData.substr(0, 12)), 16, 0},
+        {write("truncated.pcf.gz", pcfData.substr(0, pcfData.size() / 3)), 13, 0},
+        {write("garbage.kfe", "font /x\nbogus\n"), 16, 0},
+        {write("nofonts.kfe", "font /nonexistent/a.ttf\nfont /nonexistent/b.ttf\n"), 16, 0},
+        {testdata("garbage.kfe"), 16, 0},
+        {DEJAVU_MONO, 0, 0},
+        {DEJAVU_MONO, -16, 0},
+        {DEJAVU_MONO, RASTER_MAX_FONT_SIZE + 1, 0},
+        {DEJAVU_MONO, 16, -1},
+        {DEJAVU_MONO, 16, RASTER_MAX_FONT_SIZE + 1},
+    };
+    auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        RasterFont* f = raster_font_create(c.path.c_str(), c.height, c.width);
+        EXPECT_EQ(f, nullptr) << c.path << " " << c.height << "x" << c.width;
+        raster_font_destroy(f);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(raster_font_create(nullptr, 16, 0), nullptr);
+    // A TrueType file cut in the middle may open, but drawing from it must
+    // stay safe.
+    std::string half = write("half.ttf", ttfData.substr(0, ttfData.size() / 2));
+    if (RasterFont* f = raster_font_create(half.c_str(), 16, 0)) {
+        Surface s = draw(f, "Hello \xB3\xFF", 8);
+        raster_font_destroy(f);
+    }
+    std::string cmd = "rm -rf '" + d + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(RasterFontTest, NullFontMeasuresZeroAndDrawsNothing)
+{
+    int w = 1, h = 1, b = 1;
+    raster_text_size(nullptr, "abc", 3, 0, &w, &h, &b);
+    EXPECT_EQ(w + h + b, 0);
+    Font f = font(DEJAVU_MONO, 16);
+    w = h = b = 1;
+    raster_text_size(f.get(), "abc", 0, 0, &w, &h, &b);
+    EXPECT_EQ(w + h + b, 0);
+    raster_text_size(f.get(), "abc", -3, 0, &w, &h, &b);
+    EXPECT_EQ(w + h + b, 0);
+    Surface s = draw(nullptr, "abc", 3);
+    EXPECT_EQ(count_other(s.get(), whole(s.get()), BLACK), 0);
+    Surface t = draw(f.get(), "abc", -1);
+    EXPECT_EQ(count_other(t.get(), whole(t.get()), BLACK), 0);
+    EXPECT_EQ(t->update.count, 0);
+    RasterFontInfo info{5, 5, 5, true};
+    raster_font_info(nullptr, &info);
+    EXPECT_EQ(info.height + info.baseline + info.maxWidth, 0);
+    EXPECT_EQ(raster_font_capabilities(nullptr), 0);
+}
+
+TEST_F(RasterFontTest, TextFarOutsideTheSurfaceIsCheap)
+{
+    Font f = font(DEJAVU_MONO, 16);
+    std::string longText(100000, 'x');
+    Surface s(raster_open(100, 40));
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+        raster_draw_text(s.get(), f.get(), INT_MIN, INT_MIN, longText.data(), int(longText.size()), 0);
+        raster_draw_text(s.get(), f.get(), INT_MAX - 5, 0, longText.data(), int(longText.size()), 0);
+        raster_draw_text(s.get(), f.get(), 10, 10, longText.data(), int(longText.size()), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(count_other(s.get(), {0, 0, 10, 40}, BLACK), 0);
+}

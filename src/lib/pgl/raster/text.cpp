@@ -1,0 +1,164 @@
+// Measuring and drawing text from the glyph cache. This is the hot path of
+// every screen update: no FreeType call and no allocation once the glyphs
+// of a font are cached.
+#include "font_internal.h"
+#include "surface_internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+inline uint32_t text_unit(const void* text, int i, bool sixteen)
+{
+    if (sixteen) {
+        uint16_t u;
+        std::memcpy(&u, static_cast<const char*>(text) + 2 * size_t(i), 2);
+        return u;
+    }
+    return static_cast<const unsigned char*>(text)[i];
+}
+
+// 16-bit text drawn in an 8-bit font keeps the low byte; 8-bit text in a
+// 16-bit font is Latin-1, which is the first 256 code points.
+inline uint32_t native_code(const RasterFont* f, uint32_t unit)
+{
+    return f->eightBit ? (unit & 0xFF) : unit;
+}
+
+int64_t text_width(RasterFont* f, const void* text, int count, bool sixteen)
+{
+    if (f->fixed)
+        return int64_t(count) * f->cellAdvance;
+    int64_t w = 0;
+    for (int i = 0; i < count; ++i)
+        w += raster_font_glyph(f, native_code(f, text_unit(text, i, sixteen)))->advance;
+    return w;
+}
+
+// Coverage a (0-255, taken as a/256 with 255 counting as 256 so full
+// coverage is exactly the text colour) of fg over dst, per channel:
+// (fg * a + dst * (256 - a)) >> 8. The alpha channel stays 0xFF.
+inline uint32_t scale_coverage(uint32_t a)
+{
+    return a + (a >> 7);
+}
+
+inline RasterPixel blend(RasterPixel dst, RasterPixel fg, uint32_t a)
+{
+    uint32_t ia = 256 - a;
+    uint32_t rb = (((fg & 0xFF00FFu) * a + (dst & 0xFF00FFu) * ia) >> 8) & 0xFF00FFu;
+    uint32_t g = (((fg & 0xFF00u) * a + (dst & 0xFF00u) * ia) >> 8) & 0xFF00u;
+    return 0xFF000000u | rb | g;
+}
+
+// Four pixels at once, same arithmetic as blend(), in 16-bit lanes: the
+// compiler maps these vector types to SSE2 or NEON.
+typedef uint8_t V16u8 __attribute__((vector_size(16)));
+typedef uint16_t V16u16 __attribute__((vector_size(32)));
+typedef uint32_t V4u32 __attribute__((vector_size(16)));
+
+inline void blend4(RasterPixel* dst, const uint8_t* cov, const V16u16& fg16)
+{
+    V4u32 a32 = {cov[0], cov[1], cov[2], cov[3]};
+    a32 *= 0x01010101u;  // each pixel's coverage in all four of its channels
+    V16u16 a = __builtin_convertvector((V16u8)a32, V16u16);
+    a += a >> 7;
+    V16u8 d8;
+    std::memcpy(&d8, dst, 16);
+    V16u16 d = __builtin_convertvector(d8, V16u16);
+    V16u16 r = (fg16 * a + d * (256 - a)) >> 8;
+    V16u8 r8 = __builtin_convertvector(r, V16u8);
+    std::memcpy(dst, &r8, 16);
+}
+
+void draw_row(RasterPixel* dst, const uint8_t* src, int n, RasterPixel fg, const V16u16& fg16)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t c4;
+        std::memcpy(&c4, src + i, 4);
+        if (c4 == 0)
+            continue;
+        if (c4 == 0xFFFFFFFFu) {
+            dst[i] = dst[i + 1] = dst[i + 2] = dst[i + 3] = fg;
+            continue;
+        }
+        blend4(dst + i, src + i, fg16);
+    }
+    for (; i < n; ++i) {
+        uint32_t a = src[i];
+        if (a != 0)
+            dst[i] = a == 255 ? fg : blend(dst[i], fg, scale_coverage(a));
+    }
+}
+
+void draw_glyph(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& box)
+{
+    if (!g->bits)
+        return;
+    int64_t gx = pen + g->left, gy = baseline - g->top;
+    int64_t x0 = std::max<int64_t>(gx, box.left), x1 = std::min<int64_t>(gx + g->width, box.right);
+    int64_t y0 = std::max<int64_t>(gy, box.top), y1 = std::min<int64_t>(gy + g->rows, box.bottom);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const RasterPixel fg = s->fg;
+    V16u8 fg8;
+    const RasterPixel fg4[4] = {fg, fg, fg, fg};
+    std::memcpy(&fg8, fg4, 16);
+    const V16u16 fg16 = __builtin_convertvector(fg8, V16u16);
+    const int n = int(x1 - x0);
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* src = g->bits.get() + size_t(y - gy) * g->width + size_t(x0 - gx);
+        RasterPixel* dst = s->pixels + size_t(y) * size_t(s->width) + size_t(x0);
+        draw_row(dst, src, n, fg, fg16);
+    }
+}
+
+}  // namespace
+
+void raster_text_size(RasterFont* f, const void* text, int count, int flags, int* width, int* height, int* baseline)
+{
+    int w = 0, h = 0, b = 0;
+    if (f && text && count > 0) {
+        bool sixteen = (flags & RASTER_TEXT_ENCODING_MASK) == RASTER_TEXT_16BIT;
+        w = int(std::min<int64_t>(text_width(f, text, count, sixteen), INT_MAX));
+        h = f->lineHeight;
+        b = f->ascent;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    if (baseline)
+        *baseline = b;
+}
+
+// Glyphs are clipped to the box of the whole string (its advances by the
+// line height), so a string's pixels never reach beyond what the caller
+// measured and a repainted cell leaves nothing behind in its neighbours.
+void raster_draw_text(RasterSurface* s, RasterFont* f, int x, int y, const void* text, int count, int flags)
+{
+    if (!s || !f || !text || count <= 0)
+        return;
+    bool sixteen = (flags & RASTER_TEXT_ENCODING_MASK) == RASTER_TEXT_16BIT;
+    int64_t top = (flags & RASTER_TEXT_BASELINE) ? int64_t(y) - f->ascent : int64_t(y);
+    int64_t width = text_width(f, text, count, sixteen);
+    RasterRect box = raster_clip_xywh(x, top, width, f->lineHeight, s->clip);
+    if (box.right == box.left)
+        return;
+    if (s->useBackground)
+        raster_fill_clipped(s, box, s->bg);
+    int64_t baseline = top + f->ascent;
+    int64_t pen = x;
+    // Glyphs may reach left of their pen position, but not by more than a line.
+    int64_t stop = int64_t(box.right) + f->lineHeight;
+    for (int i = 0; i < count && pen < stop; ++i) {
+        const RasterGlyph* g = raster_font_glyph(f, native_code(f, text_unit(text, i, sixteen)));
+        if (pen + g->left + g->width > box.left)
+            draw_glyph(s, g, pen, baseline, box);
+        pen += f->fixed ? f->cellAdvance : g->advance;
+    }
+    raster_update_add(s, box.left, box.top, box.right - box.left, box.bottom - box.top);
+}
