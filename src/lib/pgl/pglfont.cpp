@@ -420,36 +420,25 @@ bool recreate(RasterFont** f, const char* name, int height, int width, int flags
     return true;
 }
 
-// Finds the size at which "Alppg_" is exactly `target` pixels tall: sizes
-// that measure shorter grow one by one, and when one overshoots the last
-// size that did not is taken. The raster engine measures the font's line
-// height, which for outline fonts is well above the pixel size asked for,
-// so a size that starts out too tall shrinks (in proportion, then one by
-// one) until it fits; stopping after a single step down would leave text
-// taller than its cell, its descenders cut by the next row. Heights no
-// size reaches end one size below, the text a little shorter than the cell.
+// Finds the height at which "Alppg_" is exactly `target` pixels tall. A
+// height that measures shorter grows one by one; when the first
+// measurement is already taller, one height less is taken, and when a
+// grown height overshoots, the last one that measured shorter. The raster
+// engine sizes scalable faces to the line height asked for, so this mostly
+// measures once; the steps serve faces that cannot meet a height exactly.
 int fitHeight(RasterFont** f, const char* name, int target, int width, int flags)
 {
-    int cur = target, shorter = 0;  // shorter: the largest size known to measure less
+    int cur = target, shorter = 0;  // shorter: the last height that measured less
     for (int step = 0; step < kFitSteps; ++step) {
         int w = 0, h = 0;
         measure(*f, "Alppg_", &w, &h);
         if (h == target)
             break;
         if (h > target) {
-            if (shorter > 0) {
-                if (recreate(f, name, shorter, width, flags))
-                    cur = shorter;
-                break;
-            }
-            if (cur <= 1)
-                break;
-            long long scaled = h > 0 ? static_cast<long long>(cur) * target / h : cur - 1;
-            int next = static_cast<int>(std::clamp<long long>(scaled, 1, cur - 1));
-            if (!recreate(f, name, next, width, flags))
-                break;
-            cur = next;
-            continue;
+            int next = step == 0 ? cur - 1 : shorter;
+            if (next > 0 && recreate(f, name, next, width, flags))
+                cur = next;
+            break;
         }
         if (!recreate(f, name, cur + 1, width, flags))
             break;

@@ -398,120 +398,190 @@ int dollarWidth(RasterFont* f)
     return w;
 }
 
-// The heights "Alppg_" takes at whole pixel sizes 1..60 of a face.
-std::vector<int> heightsBySize(const char* path)
+std::string resource(const char* name)
 {
-    std::vector<int> heights;
-    for (int size = 1; size <= 60; ++size) {
-        RasterFont* f = raster_font_create(path, size, 0);
-        heights.push_back(f ? sampleHeight(f) : 0);
-        raster_font_destroy(f);
-    }
-    return heights;
+    const char* root = getenv("RDROOT");
+    return std::string(root ? root : "/work/main") + "/src/lib/pgl/vrn/resources/" + name;
 }
+
+// The create hook stands in for the raster engine: it records every size
+// asked for and opens the font at a size of its choosing, so a test can
+// give the fitting loops faces that meet some sizes only, or that vanish.
+int same(int v) { return v; }
+int evenDown(int v) { return v & ~1; }
+int evenUp(int v) { return (v + 1) & ~1; }
+int lessThree(int v) { return v - 3; }
+int moreOne(int v) { return v + 1; }
+
+struct CreateHook {
+    explicit CreateHook(int (*h)(int) = same, int (*w)(int) = same, int failAfter = 1000)
+    {
+        height = h;
+        width = w;
+        fail = failAfter;
+        heights.clear();
+        widths.clear();
+        font_setcreatehook(create);
+    }
+    ~CreateHook() { font_setcreatehook(nullptr); }
+    CreateHook(const CreateHook&) = delete;
+    CreateHook& operator=(const CreateHook&) = delete;
+
+    static RasterFont* create(const char* path, int h, int w)
+    {
+        heights.push_back(h);
+        widths.push_back(w);
+        if (static_cast<int>(heights.size()) > fail)
+            return nullptr;
+        return raster_font_create(path, height(h), w ? width(w) : 0);
+    }
+    static int (*height)(int);
+    static int (*width)(int);
+    static int fail;
+    static std::vector<int> heights, widths;  // as asked for, in order
+};
+int (*CreateHook::height)(int) = same;
+int (*CreateHook::width)(int) = same;
+int CreateHook::fail = 0;
+std::vector<int> CreateHook::heights, CreateHook::widths;
+
+const char* const kTermFaces[] = {"termcs1.kfe", "termcs2.kfe", "termcs3.kfe"};
 
 TEST(PglFit, NegativeHeightGivesTheExactPixelHeight)
 {
-    // Whole pixel sizes do not reach every height (DejaVu Sans Mono jumps
-    // from 10 to 12 pixels, for one): a height some size reaches is met
-    // exactly, any other by the tallest height below it.
-    std::vector<int> bySize = heightsBySize(kDejaVuMono);
-    int exact = 0;
-    for (int h = 8; h <= 40; ++h) {
-        int best = 0;
-        for (int v : bySize)
-            if (v <= h)
-                best = std::max(best, v);
-        RasterFont* f = font_createfont(nullptr, kDejaVuMono, -h, 0, RASTER_FONT_ANTIALIAS | RASTER_FONT_CMAP0);
-        ASSERT_NE(f, nullptr) << h;
-        ASSERT_TRUE(raster_font_capabilities(f) & RASTER_CAP_SCALE_HEIGHT);
-        EXPECT_EQ(sampleHeight(f), best) << "requested " << h;
-        exact += best == h;
-        raster_font_destroy(f);
-    }
-    EXPECT_GE(exact, 25);  // most heights are reachable
-}
-
-TEST(PglFit, HeightFittingThroughAnEncodingFile)
-{
-    std::string face = std::string(getenv("RDROOT") ? getenv("RDROOT") : "/work/main") +
-                       "/src/lib/pgl/vrn/resources/termcs1.kfe";
-    std::vector<int> bySize = heightsBySize(face.c_str());
-    for (int h : {12, 13, 14, 15, 17, 18, 19}) {
-        bool reachable = std::find(bySize.begin(), bySize.end(), h) != bySize.end();
-        RasterFont* f = font_createfont(nullptr, face.c_str(), -h, 0, RASTER_FONT_ANTIALIAS);
-        ASSERT_NE(f, nullptr) << h;
-        if (reachable)
-            EXPECT_EQ(sampleHeight(f), h);
-        else
-            EXPECT_LT(sampleHeight(f), h);
-        raster_font_destroy(f);
+    std::vector<std::string> faces = {kDejaVuMono};
+    for (const char* n : kTermFaces)
+        faces.push_back(resource(n));
+    for (const std::string& face : faces) {
+        for (int h = 8; h <= 40; ++h) {
+            CreateHook hook;
+            RasterFont* f = font_createfont(nullptr, face.c_str(), -h, 0, RASTER_FONT_ANTIALIAS | RASTER_FONT_CMAP0);
+            ASSERT_NE(f, nullptr) << face << " " << h;
+            ASSERT_TRUE(raster_font_capabilities(f) & RASTER_CAP_SCALE_HEIGHT);
+            EXPECT_EQ(sampleHeight(f), h) << face;
+            // The raster engine met the height: the loop measured once.
+            EXPECT_EQ(hook.heights, std::vector<int>{h}) << face;
+            raster_font_destroy(f);
+        }
     }
 }
 
 TEST(PglFit, WidthIsFittedToTheDollarSign)
 {
-    RasterFont* natural = font_createfont(nullptr, kDejaVuMono, -17, 0, RASTER_FONT_ANTIALIAS);
-    ASSERT_NE(natural, nullptr);
-    int height = sampleHeight(natural);
-    raster_font_destroy(natural);
-    for (int w = 4; w <= 14; ++w) {
-        RasterFont* f = font_createfont(nullptr, kDejaVuMono, -17, w, RASTER_FONT_ANTIALIAS);
-        ASSERT_NE(f, nullptr) << w;
-        if (!(raster_font_capabilities(f) & RASTER_CAP_SCALE_WIDTH)) {
-            raster_font_destroy(f);
-            GTEST_SKIP() << "the raster layer does not scale widths separately";
+    std::vector<std::string> faces = {kDejaVuMono};
+    for (const char* n : kTermFaces)
+        faces.push_back(resource(n));
+    for (const std::string& face : faces) {
+        for (int h : {13, 17, 24}) {
+            for (int w = 4; w <= 14; ++w) {
+                CreateHook hook;
+                RasterFont* f = font_createfont(nullptr, face.c_str(), -h, w, RASTER_FONT_ANTIALIAS);
+                ASSERT_NE(f, nullptr) << face << " " << h << "x" << w;
+                ASSERT_TRUE(raster_font_capabilities(f) & RASTER_CAP_SCALE_WIDTH);
+                EXPECT_EQ(dollarWidth(f), w) << face << " " << h;
+                EXPECT_EQ(sampleHeight(f), h) << face << " " << w;  // the width leaves the height alone
+                EXPECT_EQ(hook.widths, std::vector<int>{w}) << face << " " << h;
+                raster_font_destroy(f);
+            }
         }
-        EXPECT_EQ(dollarWidth(f), w);
-        EXPECT_EQ(sampleHeight(f), height);  // the width leaves the height alone
+    }
+}
+
+TEST(PglFit, HeightFittingFollowsTheDocumentedSteps)
+{
+    const struct {
+        int (*height)(int);  // the line height the face gives for a height asked for
+        int request;
+        std::vector<int> asked;  // heights created, in order
+        int result;  // "Alppg_" height of the font returned
+    } cases[] = {
+        {same, -20, {20}, 20},
+        {lessThree, -20, {20, 21, 22, 23}, 20},  // shorter: grow one by one until equal
+        {moreOne, -20, {20, 19}, 20},            // taller at once: one less
+        {evenUp, -11, {11, 10}, 10},             // taller at once, and one less is shorter still
+        {evenDown, -11, {11, 12, 11}, 10},       // grown past it: back to the last shorter height
+        {moreOne, -1, {1}, 2},                   // taller at once, but no height below one pixel
+    };
+    for (const auto& c : cases) {
+        CreateHook hook(c.height);
+        RasterFont* f = font_createfont(nullptr, kDejaVuMono, c.request, 0, RASTER_FONT_ANTIALIAS);
+        ASSERT_NE(f, nullptr) << c.request;
+        EXPECT_EQ(hook.heights, c.asked) << c.request;
+        EXPECT_EQ(sampleHeight(f), c.result) << c.request;
         raster_font_destroy(f);
     }
 }
 
-int g_creates = 0;
-int g_failAfter = 0;
-RasterFont* flakyCreate(const char* path, int h, int w)
+TEST(PglFit, WidthFittingFollowsTheDocumentedSteps)
 {
-    return ++g_creates > g_failAfter ? nullptr : raster_font_create(path, h, w);
+    const struct {
+        int (*width)(int);  // the "$" width the face gives for a width asked for
+        int request;
+        std::vector<int> asked;  // widths created, in order
+        int result;
+    } cases[] = {
+        {same, 7, {7}, 7},
+        {lessThree, 9, {9, 10, 11, 12}, 9},  // narrower: grow one by one until equal
+        {evenDown, 7, {7, 8, 7}, 6},         // grown too wide: back to the last width that was not
+        {evenUp, 7, {7}, 8},                 // too wide at once: no narrower width is known
+        {same, 0, {0}, 0},                   // natural width: nothing to fit
+    };
+    for (const auto& c : cases) {
+        CreateHook hook(same, c.width);
+        RasterFont* f = font_createfont(nullptr, kDejaVuMono, -16, c.request, RASTER_FONT_ANTIALIAS);
+        ASSERT_NE(f, nullptr) << c.request;
+        EXPECT_EQ(hook.widths, c.asked) << c.request;
+        EXPECT_EQ(sampleHeight(f), 16) << c.request;
+        if (c.result > 0) {
+            EXPECT_EQ(dollarWidth(f), c.result) << c.request;
+        }
+        raster_font_destroy(f);
+    }
 }
 
 TEST(PglFit, FontVanishingWhileFittingEndsCleanly)
 {
-    struct {
+    const struct {
+        int (*height)(int);
         int request, failAfter;
-        bool result;
+        int result;  // "Alppg_" height of the font returned, 0 for none
     } cases[] = {
-        {-30, 1, true},   // only the first size could be opened: that one is kept
-        {-30, 3, true},
-        {-30, 0, false},  // nothing could be opened
-        {-3, 1, true},    // overshooting at once, and the smaller size is gone
-        {25, 1, true},    // no fitting for a positive height
+        {lessThree, -30, 1, 27},  // only the first size could be opened: that one is kept
+        {lessThree, -30, 3, 29},  // the last size opened
+        {lessThree, -30, 0, 0},   // nothing could be opened
+        {moreOne, -30, 1, 31},    // overshooting at once, and the smaller size is gone
+        {lessThree, 25, 1, 22},   // no fitting for a positive height
     };
     for (const auto& c : cases) {
-        g_creates = 0;
-        g_failAfter = c.failAfter;
-        font_setcreatehook(flakyCreate);
+        CreateHook hook(c.height, same, c.failAfter);
         RasterFont* f = font_createfont(nullptr, kDejaVuMono, c.request, 0, RASTER_FONT_ANTIALIAS);
-        font_setcreatehook(nullptr);
-        EXPECT_EQ(f != nullptr, c.result) << c.request << "/" << c.failAfter;
-        EXPECT_LE(g_creates, c.failAfter + 1);
-        if (f) {
-            EXPECT_GT(sampleHeight(f), 0);
-        }
+        EXPECT_EQ(f ? sampleHeight(f) : 0, c.result) << c.request << "/" << c.failAfter;
+        EXPECT_LE(static_cast<int>(hook.heights.size()), c.failAfter + 1);
         raster_font_destroy(f);
     }
 }
 
+TEST(PglFit, FittingIsBoundedForAFaceThatNeverMeetsTheHeight)
+{
+    // A face that always measures shorter grows the height at most the
+    // loop bound's number of times.
+    CreateHook hook([](int) { return 10; });
+    RasterFont* f = font_createfont(nullptr, kDejaVuMono, -40, 0, RASTER_FONT_ANTIALIAS);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sampleHeight(f), 10);
+    EXPECT_LE(hook.heights.size(), 257u);
+    raster_font_destroy(f);
+}
+
 TEST(PglFit, PositiveHeightIsNotFitted)
 {
-    g_creates = 0;
-    g_failAfter = 100;
-    font_setcreatehook(flakyCreate);
-    RasterFont* f = font_createfont(nullptr, kDejaVuMono, 20, 0, 0);
-    font_setcreatehook(nullptr);
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(g_creates, 1);
-    raster_font_destroy(f);
+    {
+        CreateHook hook;
+        RasterFont* f = font_createfont(nullptr, kDejaVuMono, 20, 0, 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(hook.heights.size(), 1u);
+        raster_font_destroy(f);
+    }
     EXPECT_EQ(font_createfont(nullptr, nullptr, 10, 0, 0), nullptr);
     EXPECT_EQ(font_createfont(nullptr, "/nonexistent/font.ttf", -10, 0, 0), nullptr);
 }

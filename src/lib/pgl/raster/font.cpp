@@ -1,10 +1,14 @@
-// Font objects: opening faces through FreeType at a pixel size, the
-// font-wide metrics the layer above fits cell sizes with, and attributes.
+// Font objects: opening faces through FreeType sized to a cell (an exact
+// line height and advance for scalable faces, the nearest strike for bitmap
+// ones), the font-wide metrics the layer above measures, and attributes.
 #include "font_internal.h"
 
 #include "trace.h"
 
+#include FT_ADVANCES_H
+
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -36,7 +40,154 @@ bool select_strike(FT_Face face, int height)
     return best >= 0 && FT_Select_Size(face, best) == 0;
 }
 
-bool open_face(const char* path, int height, int width, RasterFace* out)
+// Scalable faces are sized by their scales (16.16: 26.6 pixels per font
+// unit), not by whole or 26.6 em sizes: ascent and descent each round up to
+// whole pixels, and for some lines every em that gives both lies within a
+// 64th of a pixel.
+FT_Fixed scale_of(FT_Face face, FT_F26Dot6 pixels)
+{
+    return FT_DivFix(pixels, face->units_per_EM);
+}
+
+bool set_scales(FT_Face face, FT_Fixed x, FT_Fixed y)
+{
+    FT_Size_RequestRec req{FT_SIZE_REQUEST_TYPE_SCALES, x, y, 0, 0};
+    return FT_Request_Size(face, &req) == 0 && face->size;
+}
+
+struct LineMetrics {
+    int ascent, descent;
+};
+
+// The line as the font reports it at its current size, in whole pixels.
+LineMetrics line_metrics(FT_Face face)
+{
+    const FT_Size_Metrics& m = face->size->metrics;
+    LineMetrics lm{ceil_pixels(m.ascender), std::max(0, ceil_pixels(-m.descender))};
+    int ppem = std::max<int>(1, m.y_ppem);
+    // Some fonts carry no usable vertical metrics; fall back to the em.
+    if (lm.ascent <= 0 || lm.ascent + lm.descent > 8 * ppem + 64)
+        lm = LineMetrics{ppem - ppem / 5, ppem / 5};
+    return lm;
+}
+
+// The largest scale in [lo, hi] that `measure` (never smaller for a larger
+// scale) puts at or below `target`; lo when even lo measures above it.
+// Brackets the answer from a guess by steps that double from `step`, then
+// bisects: a few dozen measurements at most over the whole range.
+template <typename Measure>
+FT_Fixed largest_scale_within(FT_Fixed guess, FT_Fixed lo, FT_Fixed hi, FT_Fixed step, int target, Measure measure)
+{
+    FT_Fixed below, above;  // measure(below) <= target < measure(above)
+    guess = std::clamp(guess, lo, hi);
+    step = std::max<FT_Fixed>(step, 1);
+    if (measure(guess) <= target) {
+        for (below = guess;; below = above, step *= 2) {
+            if (below == hi)
+                return hi;
+            above = std::min(hi, below + step);
+            if (measure(above) > target)
+                break;
+        }
+    } else {
+        for (above = guess;; above = below, step *= 2) {
+            if (above == lo)
+                return lo;
+            below = std::max(lo, above - step);
+            if (measure(below) <= target)
+                break;
+        }
+    }
+    while (above - below > 1) {
+        FT_Fixed mid = below + (above - below) / 2;
+        if (measure(mid) <= target)
+            below = mid;
+        else
+            above = mid;
+    }
+    return below;
+}
+
+// What a face is sized to. The primary face: a line (ascent + descent, as
+// measured for the font) of `height` pixels. The faces after it, fallbacks
+// and the bold face, draw in the primary's cells on its baseline: with
+// `ascent` set, they are sized to fit inside the primary's line box.
+struct FaceSize {
+    int height, width;
+    int ascent, descent;  // the primary's line box; 0 for the primary itself
+};
+
+// The vertical scale for the face's line. Where no scale gives exactly the
+// line asked for, the tallest below it, so glyphs never overflow their
+// cell. Of the scales that fit, the largest: the biggest glyphs the line
+// holds.
+FT_Fixed fit_height(FT_Face face, const FaceSize& fs)
+{
+    FT_F26Dot6 target = FT_F26Dot6(fs.height) * 64;
+    FT_Long span = FT_Long(face->ascender) - face->descender;
+    FT_Fixed guess = span > 0 ? FT_DivFix(target, span) : scale_of(face, target);
+    auto overflow = [face, &fs](FT_Fixed scale) {
+        if (!set_scales(face, scale, scale))
+            return INT_MAX;
+        LineMetrics lm = line_metrics(face);
+        if (fs.ascent > 0)
+            return std::max(lm.ascent - fs.ascent, lm.descent - fs.descent);
+        return lm.ascent + lm.descent - fs.height;
+    };
+    // From an em of one pixel up to an em of four lines: a font whose line
+    // is a smaller part of its em would need enormous glyphs.
+    return largest_scale_within(guess, scale_of(face, 64), scale_of(face, 4 * target), scale_of(face, 8), 0,
+                                overflow);
+}
+
+// The glyph whose advance makes the cell: the space of a monospace face
+// (every glyph takes it), the "$" the graphics layer measures otherwise.
+FT_UInt cell_glyph(FT_Face face)
+{
+    uint32_t first = FT_IS_FIXED_WIDTH(face) ? ' ' : '$', second = first == ' ' ? '$' : ' ';
+    FT_UInt gi = raster_char_index(face, first);
+    return gi ? gi : raster_char_index(face, second);
+}
+
+// Sets the horizontal scale whose cell advance is `width` pixels at the
+// face's fitted height, as the glyphs will be loaded with `load`. The
+// glyphs then take the cell's shape, narrower or wider than the design,
+// as terminals scale them. Where no scale gives exactly that advance, the
+// widest below it; a face without the cell glyph scales by its widest
+// advance.
+bool fit_width(RasterFace* rf, int width, FT_Int32 load)
+{
+    FT_Face face = rf->face;
+    FT_F26Dot6 target = FT_F26Dot6(width) * 64;
+    FT_Fixed lo = scale_of(face, 64), hi = scale_of(face, 8 * target);
+    FT_UInt gi = cell_glyph(face);
+    FT_Fixed units = 0;
+    if (gi == 0 || FT_Get_Advance(face, gi, FT_LOAD_NO_SCALE, &units) != 0 || units <= 0) {
+        FT_Fixed x = face->max_advance_width > 0 ? FT_DivFix(target, face->max_advance_width) : hi / 8;
+        return set_scales(face, std::clamp(x, lo, hi), rf->yScale);
+    }
+    auto advance = [rf, gi, load](FT_Fixed scale) {
+        if (!set_scales(rf->face, scale, rf->yScale) || FT_Load_Glyph(rf->face, gi, load) != 0)
+            return INT_MAX;
+        return int((rf->face->glyph->advance.x + 32) >> 6);
+    };
+    FT_Fixed x = largest_scale_within(FT_DivFix(target, units), lo, hi, scale_of(face, 8), width, advance);
+    return set_scales(face, x, rf->yScale);
+}
+
+// Sizes a scalable face: its line first, then the cell width when one is
+// asked for (0: the design's width for that height).
+bool size_scalable(RasterFace* rf, const FaceSize& fs)
+{
+    if (rf->face->units_per_EM == 0)
+        return false;
+    rf->yScale = fit_height(rf->face, fs);
+    if (!set_scales(rf->face, rf->yScale, rf->yScale))
+        return false;
+    return fs.width == 0 || fit_width(rf, fs.width, raster_load_flags(0));
+}
+
+bool open_face(const char* path, const FaceSize& fs, RasterFace* out)
 {
     if (!regular_file(path)) {
         TE_Trace(TRACE_RASTER, "font %s: not a readable regular file\n", path);
@@ -48,20 +199,20 @@ bool open_face(const char* path, int height, int width, RasterFace* out)
         TE_Trace(TRACE_RASTER, "font %s: FreeType cannot open it (error %d)\n", path, err);
         return false;
     }
+    *out = RasterFace{face, (face->style_flags & FT_STYLE_FLAG_BOLD) != 0, 0};
     bool sized = false;
     if (face->num_glyphs > 0) {
         if (FT_IS_SCALABLE(face))
-            sized = FT_Set_Pixel_Sizes(face, FT_UInt(width), FT_UInt(height)) == 0;
+            sized = size_scalable(out, fs);
         else
-            sized = select_strike(face, height);
+            sized = select_strike(face, fs.height);
     }
     if (!sized || !face->size) {
-        TE_Trace(TRACE_RASTER, "font %s: no glyphs at %dx%d pixels\n", path, width, height);
+        TE_Trace(TRACE_RASTER, "font %s: no glyphs at %dx%d pixels\n", path, fs.width, fs.height);
         FT_Done_Face(face);
+        out->face = nullptr;
         return false;
     }
-    out->face = face;
-    out->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     return true;
 }
 
@@ -70,20 +221,11 @@ bool open_face(const char* path, int height, int width, RasterFace* out)
 bool init_metrics(RasterFont* f)
 {
     FT_Face face = f->faces[0].face;
-    const FT_Size_Metrics& m = face->size->metrics;
-    int ascent = ceil_pixels(m.ascender);
-    int descent = std::max(0, ceil_pixels(-m.descender));
-    int ppem = std::max<int>(1, m.y_ppem);
-    // Some fonts carry no usable vertical metrics; fall back to the em.
-    if (ascent <= 0 || ascent + descent > 8 * ppem + 64) {
-        ascent = ppem - ppem / 5;
-        descent = ppem / 5;
-    }
-    f->ascent = ascent;
-    f->lineHeight = ascent + descent;
+    LineMetrics lm = line_metrics(face);
+    f->ascent = lm.ascent;
+    f->lineHeight = lm.ascent + lm.descent;
     f->scalable = FT_IS_SCALABLE(face);
     f->fixed = FT_IS_FIXED_WIDTH(face);
-    f->maxAdvance = std::clamp<int>(int((m.max_advance + 32) >> 6), 0, 8 * RASTER_MAX_FONT_SIZE);
     return f->lineHeight > 0 && f->lineHeight <= RASTER_MAX_DIMENSION;
 }
 
@@ -103,10 +245,10 @@ void select_charmap(FT_Face face, int flags, bool unicodeOnly)
 void init_cell_advance(RasterFont* f)
 {
     FT_Face face = f->faces[0].face;
-    FT_Int32 load = FT_LOAD_DEFAULT | ((f->flags & RASTER_FONT_ANTIALIAS) ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+    f->maxAdvance = std::clamp<int>(int((face->size->metrics.max_advance + 32) >> 6), 0, 8 * RASTER_MAX_FONT_SIZE);
     int adv = 0;
     FT_UInt gi = FT_Get_Char_Index(face, ' ');
-    if (gi != 0 && FT_Load_Glyph(face, gi, load) == 0)
+    if (gi != 0 && FT_Load_Glyph(face, gi, raster_load_flags(f->flags)) == 0)
         adv = int((face->glyph->advance.x + 32) >> 6);
     if (adv <= 0 || adv > 8 * RASTER_MAX_FONT_SIZE)
         adv = f->maxAdvance;
@@ -115,6 +257,20 @@ void init_cell_advance(RasterFont* f)
     f->cellAdvance = adv;
     if (f->fixed)
         f->maxAdvance = adv;
+}
+
+// A fitted cell width holds for the hinting and the character map in
+// force: hinting may move an advance by a pixel, so a change of either
+// measures the cell glyph again and fits anew when it is off.
+void refit_width(RasterFace* rf, int width, FT_Int32 load)
+{
+    if (!rf->face || !FT_IS_SCALABLE(rf->face))
+        return;
+    FT_UInt gi = cell_glyph(rf->face);
+    if (gi != 0 && FT_Load_Glyph(rf->face, gi, load) == 0 && int((rf->face->glyph->advance.x + 32) >> 6) == width)
+        return;
+    if (!fit_width(rf, width, load))
+        TE_Trace(TRACE_RASTER, "font: cannot size a face to %d pixels wide\n", width);
 }
 
 void apply_attributes(RasterFont* f, int flags)
@@ -128,6 +284,11 @@ void apply_attributes(RasterFont* f, int flags)
         FT_CharMap cm = f->faces[0].face->charmap;
         f->eightBit = !cm || cm->encoding != FT_ENCODING_UNICODE;
     }
+    if (f->pixelWidth > 0) {
+        for (int i = 0; i < f->faceCount; ++i)
+            refit_width(&f->faces[i], f->pixelWidth, raster_load_flags(flags));
+        refit_width(&f->boldFace, f->pixelWidth, raster_load_flags(flags));
+    }
     raster_font_flush_glyphs(f);
     init_cell_advance(f);
 }
@@ -138,13 +299,19 @@ bool open_encoding_file(RasterFont* f, const char* path)
     if (fontfile_load(path, ff.get()) != 0)
         return false;
     f->encodingFile = true;
+    FaceSize fs{f->pixelHeight, f->pixelWidth, 0, 0};
     for (int i = 0; i < ff->fontCount; ++i) {
         // A missing fallback is skipped: the next one may still serve.
-        if (open_face(ff->fonts[i], f->pixelHeight, f->pixelWidth, &f->faces[f->faceCount]))
-            ++f->faceCount;
+        if (!open_face(ff->fonts[i], fs, &f->faces[f->faceCount]))
+            continue;
+        if (f->faceCount++ == 0) {
+            LineMetrics box = line_metrics(f->faces[0].face);
+            fs.ascent = box.ascent;
+            fs.descent = box.descent;
+        }
     }
     if (ff->bold[0] && f->faceCount > 0)
-        open_face(ff->bold, f->pixelHeight, f->pixelWidth, &f->boldFace);
+        open_face(ff->bold, fs, &f->boldFace);
     f->eightBit = ff->encoding != FONTFILE_UNICODE;
     f->hasMap = f->eightBit;
     std::memcpy(f->map, ff->map, sizeof f->map);
@@ -183,7 +350,7 @@ RasterFont* raster_font_create(const char* path, int height, int width)
     if (fontfile_is_kfe(path)) {
         if (!open_encoding_file(f.get(), path))
             return nullptr;
-    } else if (open_face(path, height, width, &f->faces[0])) {
+    } else if (open_face(path, FaceSize{height, width, 0, 0}, &f->faces[0])) {
         f->faceCount = 1;
     }
     if (f->faceCount == 0 || !init_metrics(f.get())) {

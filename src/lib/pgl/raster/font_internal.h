@@ -25,6 +25,10 @@ struct RasterGlyph {
 struct RasterFace {
     FT_Face face;
     bool bold;  // the face is itself a bold design: no synthetic emboldening
+    // Scalable faces: the vertical scale that gives the requested line
+    // height. The width is fitted again at this scale when the hinting mode
+    // or character map changes (the advance may depend on them).
+    FT_Fixed yScale;
 };
 
 struct RasterFont {
@@ -54,6 +58,15 @@ struct RasterFont {
     size_t cacheBytes;     // coverage bytes held by the cache
 };
 
+// FreeType load flags for the attributes: hinted for anti-aliased or for
+// two-level output. Glyph advances are measured with the same flags.
+inline FT_Int32 raster_load_flags(int flags)
+{
+    return FT_LOAD_DEFAULT | ((flags & RASTER_FONT_ANTIALIAS) ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+}
+// The face's glyph index of character `cc` in its selected character map,
+// symbol fonts included (0: none).
+FT_UInt raster_char_index(FT_Face face, uint32_t cc);
 // The cached glyph of native code `code`, rendered on first use. Never null:
 // a glyph that cannot be rendered is cached as empty with the cell advance.
 const RasterGlyph* raster_font_glyph(RasterFont* f, uint32_t code);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr RasterPixel BLACK = 0xFF000000u;
+constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // proportional
 constexpr RasterPixel GREEN = 0xFF00FF00u;
 
 struct SurfaceDeleter {
@@ -64,7 +65,7 @@ class RasterFontTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* p : {DEJAVU_MONO, DEJAVU_MONO_BOLD, UNIFONT, PCF_6X13})
+        for (const char* p : {DEJAVU_MONO, DEJAVU_MONO_BOLD, DEJAVU_SANS, UNIFONT, PCF_6X13})
             if (!file_exists(p))
                 GTEST_SKIP() << p << " is not installed";
     }
@@ -85,7 +86,7 @@ TEST_F(RasterFontTest, LineHeightAndBaselineAreTheSameForEveryString)
         ASSERT_TRUE(f);
         RasterFontInfo info;
         raster_font_info(f.get(), &info);
-        EXPECT_GE(info.height, fc.height);
+        EXPECT_EQ(info.height, fc.height);
         EXPECT_GT(info.baseline, 0);
         EXPECT_LT(info.baseline, info.height);
         for (const char* s : strings) {
@@ -323,9 +324,9 @@ TEST_F(RasterFontTest, BitmapFontsTakeTheNearestStrike)
 
 TEST_F(RasterFontTest, WidthScalesScalableFontsIndependently)
 {
-    Font narrow = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 10);
+    Font narrow = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 7);
     Font natural = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 0);
-    Font wide = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 40);
+    Font wide = font(DEJAVU_MONO, 20, RASTER_FONT_ANTIALIAS, 16);
     int n = text_width(narrow.get(), "$"), m = text_width(natural.get(), "$"), w = text_width(wide.get(), "$");
     EXPECT_LT(n, m);
     EXPECT_LT(m, w);
@@ -333,6 +334,108 @@ TEST_F(RasterFontTest, WidthScalesScalableFontsIndependently)
     raster_font_info(narrow.get(), &a);
     raster_font_info(wide.get(), &b);
     EXPECT_EQ(a.height, b.height);  // the height stays
+}
+
+TEST_F(RasterFontTest, ScalableLineHeightIsExactlyTheRequest)
+{
+    const std::string faces[] = {DEJAVU_MONO, DEJAVU_MONO_BOLD, DEJAVU_SANS, UNIFONT, testdata("termtcs1.kfe"),
+                                 testdata("fallback.kfe")};
+    for (const std::string& path : faces) {
+        for (int h = 2; h <= 120; ++h) {
+            Font f = font(path, h);
+            ASSERT_TRUE(f) << path << " " << h;
+            RasterFontInfo info;
+            raster_font_info(f.get(), &info);
+            EXPECT_EQ(info.height, h) << path;
+            EXPECT_GE(info.baseline, info.height / 2) << path << " " << h;
+            EXPECT_LT(info.baseline, info.height) << path << " " << h;
+        }
+    }
+}
+
+TEST_F(RasterFontTest, GlyphsGrowWithTheLine)
+{
+    // The largest size for each line is taken, and a taller line never
+    // holds smaller glyphs.
+    int last = 0;
+    for (int h = 8; h <= 60; ++h) {
+        Font f = font(DEJAVU_MONO, h, 0);
+        Surface s = draw(f.get(), "H", 1, RASTER_TEXT_8BIT, 4, 0);
+        RasterRect box = ink_box(s.get(), BLACK);
+        int ink = box.bottom - box.top;
+        EXPECT_GE(ink, last) << h;
+        EXPECT_GE(ink, h * 6 / 10) << h;  // capitals take most of the line
+        last = ink;
+    }
+}
+
+TEST_F(RasterFontTest, CellWidthIsExactlyTheRequest)
+{
+    const int heights[] = {10, 16, 17, 24, 33};
+    const int flagSets[] = {0, RASTER_FONT_ANTIALIAS, RASTER_FONT_ANTIALIAS | RASTER_FONT_BOLD};
+    for (const std::string& path : {std::string(DEJAVU_MONO), std::string(DEJAVU_SANS), testdata("termtcs1.kfe")}) {
+        for (int h : heights) {
+            for (int w = 3; w <= 30; ++w) {
+                Font f(raster_font_create(path.c_str(), h, w));
+                ASSERT_TRUE(f) << path << " " << h << "x" << w;
+                // Hinting may move an advance: the width must hold for
+                // every attribute set, changed on the same font.
+                for (int flags : flagSets) {
+                    raster_font_set_attributes(f.get(), flags);
+                    SCOPED_TRACE(testing::Message() << path << " " << h << "x" << w << " flags " << flags);
+                    EXPECT_EQ(text_width(f.get(), "$"), w);
+                    RasterFontInfo info;
+                    raster_font_info(f.get(), &info);
+                    EXPECT_EQ(info.height, h);
+                    if (info.fixed) {
+                        EXPECT_EQ(text_width(f.get(), "Alppg_$"), 7 * w);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(RasterFontTest, GlyphsTakeTheShapeOfTheCell)
+{
+    // The full block covers its whole cell in DejaVu Sans Mono: narrow and
+    // wide cells scale the glyph, not only the advance.
+    const std::u16string block = u"\u2588";
+    for (int h : {16, 24}) {
+        for (int w : {5, 8, 12, 20}) {
+            Font f = font(DEJAVU_MONO, h, RASTER_FONT_ANTIALIAS, w);
+            Surface s = draw(f.get(), block.data(), 1, RASTER_TEXT_16BIT, 10, 5);
+            RasterRect box = ink_box(s.get(), BLACK);
+            EXPECT_GE(box.right - box.left, w - 1) << h << "x" << w;
+            EXPECT_LE(box.right - box.left, w) << h << "x" << w;
+            EXPECT_GE(box.bottom - box.top, h - 2) << h << "x" << w;
+        }
+    }
+}
+
+TEST_F(RasterFontTest, FallbackGlyphsStayInThePrimaryCell)
+{
+    // Unifont's DEC scan lines 1 and 9 sit on its ascender and descender
+    // lines. Sized by its own line, Unifont would put them outside DejaVu's
+    // cell, where the cell box clips them away; sized into that cell they
+    // show at its top and bottom.
+    const char16_t scan1 = u'\u23ba', scan9 = u'\u23bd';
+    for (int h = 8; h <= 40; ++h) {
+        for (int w : {0, 7, 12}) {
+            Font f = font(testdata("fallback.kfe"), h, RASTER_FONT_ANTIALIAS, w);
+            ASSERT_TRUE(f);
+            RasterFontInfo info;
+            raster_font_info(f.get(), &info);
+            Surface top = draw(f.get(), &scan1, 1, RASTER_TEXT_16BIT, 4, 3);
+            Surface bottom = draw(f.get(), &scan9, 1, RASTER_TEXT_16BIT, 4, 3);
+            RasterRect t = ink_box(top.get(), BLACK), b = ink_box(bottom.get(), BLACK);
+            SCOPED_TRACE(testing::Message() << h << "x" << w);
+            ASSERT_GT(t.bottom, t.top);
+            ASSERT_GT(b.bottom, b.top);
+            EXPECT_LE(t.bottom - 3, (info.height + 3) / 4);
+            EXPECT_GE(b.top - 3, info.height - (info.height + 3) / 4);
+        }
+    }
 }
 
 TEST_F(RasterFontTest, BdfGlyphIsDrawnPixelForPixelAndBoldOverstrikes)
@@ -398,32 +501,14 @@ TEST_F(RasterFontTest, GlyphMissingFromTheFirstFontComesFromTheFallback)
 {
     Font kfe = font(testdata("fallback.kfe"), 16);
     Font dejavu = font(DEJAVU_MONO, 16);
-    Font unifont = font(UNIFONT, 16);
     ASSERT_TRUE(kfe);
-    // THAI CHARACTER KO KAI is not in DejaVu Sans Mono but is in Unifont.
+    // THAI CHARACTER KO KAI is not in DejaVu Sans Mono but is in Unifont;
+    // DejaVu alone draws its missing-glyph box instead.
     const char16_t ko = u'\u0e01';
     Surface viaKfe = draw(kfe.get(), &ko, 1, RASTER_TEXT_16BIT);
     Surface viaDejavu = draw(dejavu.get(), &ko, 1, RASTER_TEXT_16BIT);
-    Surface viaUnifont = draw(unifont.get(), &ko, 1, RASTER_TEXT_16BIT);
     EXPECT_NE(pixels_of(viaKfe.get()), pixels_of(viaDejavu.get()));
-    // Same glyph, but in the first font's cell: compare within that cell.
-    RasterFontInfo info;
-    raster_font_info(kfe.get(), &info);
-    RasterFontInfo uinfo;
-    raster_font_info(unifont.get(), &uinfo);
-    int shift = uinfo.baseline - info.baseline;
-    int differ = 0, inked = 0;
-    for (int y = 0; y < info.height; ++y)
-        for (int x = 0; x < info.maxWidth; ++x) {
-            int uy = 3 + y + shift;
-            if (uy < 3 || uy >= 3 + uinfo.height)
-                continue;
-            RasterPixel k = pixel(viaKfe.get(), 4 + x, 3 + y);
-            differ += k != pixel(viaUnifont.get(), 4 + x, uy);
-            inked += k != BLACK;
-        }
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(inked, 5);
+    EXPECT_GT(count_other(viaKfe.get(), whole(viaKfe.get()), BLACK), 5);
     // Characters the first font has still come from it.
     Surface a1 = draw(kfe.get(), u"A\u2502", 2, RASTER_TEXT_16BIT);
     Surface a2 = draw(dejavu.get(), u"A\u2502", 2, RASTER_TEXT_16BIT);
@@ -504,6 +589,29 @@ TEST_F(RasterFontTest, UnusableFilesAndSizesGiveNoFont)
     }
     std::string cmd = "rm -rf '" + d + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(RasterFontTest, ExtremeSizesAreFoundQuickly)
+{
+    const struct {
+        int height, width;
+    } cases[] = {{1, 0}, {1, 1}, {2, 1}, {1, RASTER_MAX_FONT_SIZE}, {RASTER_MAX_FONT_SIZE, 1},
+                 {RASTER_MAX_FONT_SIZE, 0}, {RASTER_MAX_FONT_SIZE, RASTER_MAX_FONT_SIZE}};
+    for (const std::string& path : {std::string(DEJAVU_MONO), testdata("fallback.kfe")}) {
+        for (const auto& c : cases) {
+            auto start = std::chrono::steady_clock::now();
+            Font f = font(path, c.height, RASTER_FONT_ANTIALIAS, c.width);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.height << "x" << c.width;
+            ASSERT_TRUE(f) << path << " " << c.height << "x" << c.width;
+            RasterFontInfo info;
+            raster_font_info(f.get(), &info);
+            // No face has a line below two pixels: one ascent, one descent.
+            EXPECT_EQ(info.height, std::max(c.height, 2)) << path;
+            if (c.width > 0) {
+                EXPECT_EQ(text_width(f.get(), "$"), c.width) << path << " " << c.height;
+            }
+        }
+    }
 }
 
 TEST_F(RasterFontTest, NullFontMeasuresZeroAndDrawsNothing)

@@ -106,15 +106,6 @@ uint32_t char_code(const RasterFont* f, uint32_t code)
     return u ? u : 0x20;  // a byte the encoding does not reach: blank cell
 }
 
-FT_UInt char_index(FT_Face face, uint32_t cc)
-{
-    FT_UInt gi = FT_Get_Char_Index(face, cc);
-    // Symbol fonts put their characters at U+F000 + byte.
-    if (gi == 0 && cc < 0x100 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
-        gi = FT_Get_Char_Index(face, 0xF000 + cc);
-    return gi;
-}
-
 // The first face that has the character: the bold variant (when bold is
 // on), then the primary, then the fallbacks in order. With none, the
 // primary's missing-glyph symbol.
@@ -123,11 +114,11 @@ const RasterFace* find_glyph(const RasterFont* f, uint32_t cc, FT_UInt* gi)
     const RasterFace* primary = &f->faces[0];
     if ((f->flags & RASTER_FONT_BOLD) && f->boldFace.face) {
         primary = &f->boldFace;
-        if ((*gi = char_index(primary->face, cc)) != 0)
+        if ((*gi = raster_char_index(primary->face, cc)) != 0)
             return primary;
     }
     for (int i = 0; i < f->faceCount; ++i)
-        if ((*gi = char_index(f->faces[i].face, cc)) != 0)
+        if ((*gi = raster_char_index(f->faces[i].face, cc)) != 0)
             return &f->faces[i];
     *gi = 0;
     return primary;
@@ -140,8 +131,7 @@ void render_glyph(RasterFont* f, uint32_t code, RasterGlyph* g, size_t* bytes)
     FT_UInt gi;
     const RasterFace* rf = find_glyph(f, char_code(f, code), &gi);
     bool aa = (f->flags & RASTER_FONT_ANTIALIAS) != 0;
-    FT_Int32 load = FT_LOAD_DEFAULT | (aa ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-    if (FT_Load_Glyph(rf->face, gi, load) != 0)
+    if (FT_Load_Glyph(rf->face, gi, raster_load_flags(f->flags)) != 0)
         return;
     FT_GlyphSlot slot = rf->face->glyph;
     if (!f->fixed)
@@ -167,6 +157,15 @@ const RasterGlyph emptyGlyph{};
 constexpr size_t MAX_CACHE_BYTES = 64u << 20;
 
 }  // namespace
+
+FT_UInt raster_char_index(FT_Face face, uint32_t cc)
+{
+    FT_UInt gi = FT_Get_Char_Index(face, cc);
+    // Symbol fonts put their characters at U+F000 + byte.
+    if (gi == 0 && cc < 0x100 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
+        gi = FT_Get_Char_Index(face, 0xF000 + cc);
+    return gi;
+}
 
 void raster_font_flush_glyphs(RasterFont* f)
 {

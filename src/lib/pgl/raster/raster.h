@@ -97,8 +97,20 @@ enum : int {
 };
 
 // Opens a font file (TrueType/OpenType, Type 1, PCF, .pcf.gz, BDF, or a
-// font encoding file, see fontfile.h) at a pixel height and width (width 0:
-// natural width for that height). Null when the file cannot be used.
+// font encoding file, see fontfile.h) for a cell of height x width pixels.
+// Scalable faces are sized (in fractions of a pixel) so that the line
+// height, ascent + descent as raster_font_info reports it, is exactly
+// `height` (where no size gives that line, the tallest below it; a height
+// below the face's smallest line gets that line), and, for width > 0, so
+// that the cell advance (the space of a monospace face, "$" of a
+// proportional one) is exactly `width`: the glyphs then take the cell's
+// shape, narrower or wider than the design. Width 0: the design's width for
+// that height. In an encoding file the first font is sized so; its
+// fallbacks and bold font take the largest size whose ascent and descent
+// fit in the first font's, so their glyphs sit in its cells on its baseline
+// (for width > 0 they take the same cell advance). Bitmap faces take the
+// strike whose height is nearest `height` and ignore the width. Null when
+// the file cannot be used.
 RasterFont* raster_font_create(const char* path, int height, int width);
 void raster_font_set_attributes(RasterFont* f, int flags);
 void raster_font_destroy(RasterFont* f);
