@@ -23,14 +23,6 @@ constexpr RasterPixel BLACK = 0xFF000000u;
 constexpr const char* DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // proportional
 constexpr RasterPixel GREEN = 0xFF00FF00u;
 
-struct SurfaceDeleter {
-    void operator()(RasterSurface* s) const { raster_close(s); }
-};
-struct FontDeleter {
-    void operator()(RasterFont* f) const { raster_font_destroy(f); }
-};
-using Surface = std::unique_ptr<RasterSurface, SurfaceDeleter>;
-using Font = std::unique_ptr<RasterFont, FontDeleter>;
 
 Font font(const std::string& path, int height, int flags = RASTER_FONT_ANTIALIAS | RASTER_FONT_CMAP0, int width = 0)
 {

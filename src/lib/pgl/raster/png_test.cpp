@@ -15,14 +15,6 @@
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(RasterSurface* s) const { raster_close(s); }
-};
-struct FontDeleter {
-    void operator()(RasterFont* f) const { raster_font_destroy(f); }
-};
-using Surface = std::unique_ptr<RasterSurface, SurfaceDeleter>;
-using Font = std::unique_ptr<RasterFont, FontDeleter>;
 
 uint32_t be32(const uint8_t* p)
 {

@@ -3,6 +3,7 @@
 
 #include "raster.h"
 
+#include <memory>
 #include <string>
 
 constexpr const char* DEJAVU_MONO = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -24,3 +25,13 @@ RasterPixel pixel(const RasterSurface* s, int x, int y);
 RasterRect ink_box(const RasterSurface* s, RasterPixel p);
 // Every pixel of `s` set to `p`.
 void clear_to(RasterSurface* s, RasterPixel p);
+
+// Owning handles for surfaces and fonts in tests.
+struct SurfaceDeleter {
+    void operator()(RasterSurface* s) const { raster_close(s); }
+};
+struct FontDeleter {
+    void operator()(RasterFont* f) const { raster_font_destroy(f); }
+};
+using Surface = std::unique_ptr<RasterSurface, SurfaceDeleter>;
+using Font = std::unique_ptr<RasterFont, FontDeleter>;

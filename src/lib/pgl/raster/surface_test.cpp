@@ -17,10 +17,6 @@ namespace {
 
 constexpr RasterPixel BLACK = 0xFF000000u;
 
-struct SurfaceDeleter {
-    void operator()(RasterSurface* s) const { raster_close(s); }
-};
-using Surface = std::unique_ptr<RasterSurface, SurfaceDeleter>;
 
 Surface open(int w, int h)
 {
