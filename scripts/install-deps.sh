@@ -12,6 +12,8 @@ packages=(
   libgtest-dev clang libclang-rt-14-dev
   # headless display for `make run` without a screen
   xvfb xauth
+  # the terminal benchmark's peers
+  libvterm-dev libtsm-dev
   # fonts the resource tree's fonts.dir points at
   fonts-dejavu-core xfonts-base fonts-unifont
 )

@@ -1,0 +1,285 @@
+// kestrel-replay: feeds a byte stream to a headless terminal engine and
+// prints its screen (and, on request, the attributes, the replies to the
+// host and the rendered image). Other tools and checks drive it, so its
+// interface and output format stay fixed.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "appconfig.h"
+#include "keldict.h"
+#include "teheadless.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: kestrel-replay [--emulation NAME] [--size LINESxCOLS] [--set KEY=VALUE]...\n"
+    "                      [--at N]... [--replies FILE] [--png FILE] [--attrs] FILE|-\n";
+
+const char kHelp[] =
+    "Feeds the bytes of FILE (or standard input for \"-\") to a terminal engine as a\n"
+    "host would send them, and prints the screen.\n"
+    "\n"
+    "  --emulation NAME   terminal name: tty, vt100, vt102, vt220, vt220-7, vt320,\n"
+    "                     vt320-7, vt420, vt52, ansi, at386, scoansi, linux, wyse50,\n"
+    "                     wyse60, ... (any case; default linux)\n"
+    "  --size LxC         screen lines and columns (default 24x80)\n"
+    "  --set KEY=VALUE    a session setting as in a session file, applied on top of\n"
+    "                     the default session (repeatable); MBMode, cptrxin, bsdel,\n"
+    "                     colorfg0, colorbg0 and colorfg4 take effect; the emulation\n"
+    "                     and the size come from --emulation and --size\n"
+    "  --at N             also print the screen after the first N bytes (repeatable)\n"
+    "  --replies FILE     write every byte the terminal sent to the host to FILE\n"
+    "  --png FILE         write the final rendered window to FILE\n"
+    "  --attrs            after each screen line, print its attributes\n"
+    "\n"
+    "Output, for each --at N (ascending) and once at the end of the input:\n"
+    "  --- at N           N = bytes fed so far\n"
+    "  LINES lines        the screen text in UTF-8, trailing blanks trimmed\n"
+    "  cursor R C         the cursor's line and column, from 0\n"
+    "\n"
+    "With --attrs each screen line is followed by \"attrs \" and runs of cells\n"
+    "with equal attributes, separated by spaces. A run is the cell count, the\n"
+    "flag letters in this order, or \"-\" for none:\n"
+    "  b bold  u underline  k blink  r reverse  i invisible  p protected\n"
+    "  s protected from selective erase  e embedded field attribute\n"
+    "then, for cells with a colour of their own, \"/\" and the foreground and\n"
+    "background colour numbers (0-f, PC palette order) as two hex digits.\n"
+    "Example: \"attrs 5- 3bu 2r/1e 70-\".\n"
+    "\n"
+    "Exit status: 0 done; 1 the PNG or replies file could not be written;\n"
+    "2 bad arguments, an unknown or unavailable emulation, or unreadable input.\n";
+
+struct Options {
+    std::string emulation = "linux";
+    int lines = 0, cols = 0;  // 0: from the session (24x80 unless --set lines/col)
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<long long> at;
+    std::string replies, png, input;
+    bool attrs = false;
+};
+
+[[noreturn]] void Bad(const std::string& message)
+{
+    fprintf(stderr, "kestrel-replay: %s\n%s", message.c_str(), kUsage);
+    exit(2);
+}
+
+bool ParseCount(const char* s, long long* out)
+{
+    if (!s || !*s || *s == '-' || *s == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(s, &end, 10);
+    if (errno || !end || *end) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseSize(const char* s, int* lines, int* cols)
+{
+    const char* x = strpbrk(s, "xX");
+    if (!x) return false;
+    std::string l(s, static_cast<size_t>(x - s));
+    long long lv, cv;
+    if (!ParseCount(l.c_str(), &lv) || !ParseCount(x + 1, &cv)) return false;
+    if (lv < 1 || lv > TE_MAXLINES || cv < 1 || cv > TE_MAXCOLS) return false;
+    *lines = static_cast<int>(lv);
+    *cols = static_cast<int>(cv);
+    return true;
+}
+
+const char* Value(int argc, char** argv, int* i)
+{
+    if (*i + 1 >= argc) Bad(std::string(argv[*i]) + " needs a value");
+    return argv[++*i];
+}
+
+Options ParseArgs(int argc, char** argv)
+{
+    Options o;
+    bool haveInput = false;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            printf("%s\n%s", kUsage, kHelp);
+            exit(0);
+        } else if (a == "--emulation") {
+            o.emulation = Value(argc, argv, &i);
+        } else if (a == "--size") {
+            const char* v = Value(argc, argv, &i);
+            if (!ParseSize(v, &o.lines, &o.cols))
+                Bad(std::string("bad --size \"") + v + "\": LINESxCOLS, 1-250 lines, 1-132 columns");
+        } else if (a == "--set") {
+            std::string v = Value(argc, argv, &i);
+            size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) Bad("bad --set \"" + v + "\": KEY=VALUE");
+            o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--at") {
+            const char* v = Value(argc, argv, &i);
+            long long n;
+            if (!ParseCount(v, &n)) Bad(std::string("bad --at \"") + v + "\": a byte count");
+            o.at.push_back(n);
+        } else if (a == "--replies") {
+            o.replies = Value(argc, argv, &i);
+        } else if (a == "--png") {
+            o.png = Value(argc, argv, &i);
+        } else if (a == "--attrs") {
+            o.attrs = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            Bad("unknown option \"" + a + "\"");
+        } else {
+            if (haveInput) Bad("only one input file");
+            o.input = a;
+            haveInput = true;
+        }
+    }
+    if (!haveInput) Bad("no input file");
+    std::sort(o.at.begin(), o.at.end());
+    o.at.erase(std::unique(o.at.begin(), o.at.end()), o.at.end());
+    return o;
+}
+
+int EmulationNumber(const std::string& name)
+{
+    int emode = EmModeFromName(name.c_str());
+    // Terminal names without a table of their own run their relative's.
+    if (emode == EM_VT102) emode = EM_VT100;
+    if (emode == EM_IB3101) emode = EM_IBM3101;
+    return emode;
+}
+
+// The default session with the --set values on top, turned into what the
+// engine is built with.
+TesConfig SessionConfig(const Options& o)
+{
+    KelDict* d = app_create_default_dictionary();
+    if (!d) {
+        fprintf(stderr, "kestrel-replay: no memory\n");
+        exit(2);
+    }
+    d->setStringForKey("lines", "24");
+    d->setStringForKey("col", "80");
+    for (const auto& kv : o.sets) {
+        if (kv.first == "emulate") {
+            fprintf(stderr, "kestrel-replay: --set emulate is not used: --emulation selects the terminal\n");
+            continue;
+        }
+        if (!d->setStringForKey(kv.first.c_str(), kv.second.c_str())) {
+            delete d;
+            Bad("--set " + kv.first + "=" + kv.second + " cannot be kept in a session file");
+        }
+    }
+    TesConfig c;
+    tes_defaults(&c);
+    c.lines = o.lines ? o.lines : d->intValueForKey("lines");
+    c.cols = o.cols ? o.cols : d->intValueForKey("col");
+    c.colorfg0 = d->intValueForKey("colorfg0");
+    c.colorbg0 = d->intValueForKey("colorbg0");
+    c.colorfg4 = d->intValueForKey("colorfg4");
+    c.mbmode = d->intValueForKey("MBMode");
+    c.bsdel = d->intValueForKey("bsdel");
+    c.cpfile = app_codepage_file_path();
+    c.cptrxin = d->stringValueForKey("cptrxin");
+    delete d;
+    if (c.lines < 1 || c.lines > TE_MAXLINES || c.cols < 1 || c.cols > TE_MAXCOLS)
+        Bad("the session's lines and col are outside 1-250 and 1-132");
+    return c;
+}
+
+void PrintBlock(TeSession* s, long long fed, bool attrs)
+{
+    LPTE t = s->lpte;
+    printf("--- at %lld\n", fed);
+    for (int line = 0; line < t->vlines; line++) {
+        printf("%s\n", tes_line_text(t, line).c_str());
+        if (attrs) printf("attrs %s\n", tes_line_attrs(t, line).c_str());
+    }
+    printf("cursor %d %d\n", t->vdestline, t->vdestcol);
+}
+
+// The data pump reads at most this much at a time.
+constexpr size_t kReadSize = 1024;
+
+// Feeds the input as the data pump would, stopping at each --at point to
+// print the screen. Returns the bytes fed, or -1 when the input could not
+// be read.
+long long Replay(FILE* in, TeSession* s, const Options& o)
+{
+    unsigned char buf[kReadSize];
+    long long fed = 0;
+    size_t next = 0;  // the next --at point
+    for (;;) {
+        size_t want = kReadSize;
+        if (next < o.at.size() && o.at[next] - fed < static_cast<long long>(want))
+            want = static_cast<size_t>(o.at[next] - fed);
+        size_t n = want ? fread(buf, 1, want, in) : 0;
+        if (n > 0) tes_feed(s, buf, n);
+        fed += static_cast<long long>(n);
+        while (next < o.at.size() && o.at[next] == fed) PrintBlock(s, o.at[next++], o.attrs);
+        if (want && n < want) break;
+    }
+    if (ferror(in)) return -1;
+    if (next < o.at.size())
+        fprintf(stderr, "kestrel-replay: --at %lld is past the end of the input (%lld bytes)\n", o.at[next], fed);
+    return fed;
+}
+
+bool WriteReplies(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o = ParseArgs(argc, argv);
+    int emode = EmulationNumber(o.emulation);
+    if (!emode) Bad("unknown emulation \"" + o.emulation + "\"");
+    TesConfig config = SessionConfig(o);
+    config.emode = emode;
+
+    FILE* in = o.input == "-" ? stdin : fopen(o.input.c_str(), "rb");
+    if (!in) {
+        fprintf(stderr, "kestrel-replay: %s: %s\n", o.input.c_str(), strerror(errno));
+        return 2;
+    }
+    std::string err;
+    TeSession* s = tes_open(config, &err);
+    if (!s) {
+        fprintf(stderr, "kestrel-replay: %s\n", err.c_str());
+        if (in != stdin) fclose(in);
+        return 2;
+    }
+    s->replylimit = static_cast<size_t>(64) << 20;
+    long long fed = Replay(in, s, o);
+    if (in != stdin) fclose(in);
+    if (fed < 0) {
+        fprintf(stderr, "kestrel-replay: %s: read error\n", o.input.c_str());
+        tes_close(s);
+        return 2;
+    }
+    PrintBlock(s, fed, o.attrs);
+    fflush(stdout);
+
+    int status = 0;
+    if (!o.replies.empty() && !WriteReplies(o.replies, s->replies)) {
+        fprintf(stderr, "kestrel-replay: %s: cannot write the replies\n", o.replies.c_str());
+        status = 1;
+    }
+    if (!o.png.empty() && pglheadless_writepng(s->pgl, o.png.c_str()) != 0) {
+        fprintf(stderr, "kestrel-replay: %s: cannot write the image\n", o.png.c_str());
+        status = 1;
+    }
+    tes_close(s);
+    return status;
+}

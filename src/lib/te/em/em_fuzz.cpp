@@ -1,0 +1,121 @@
+// Engine fuzz target: host bytes of any kind into a headless engine under
+// every emulation this build has, with resizes, scrollback views, resets
+// and key presses mixed in. Whatever the host sends, the engine must not
+// crash, hang, overrun a buffer or leak.
+//
+// Input: byte 0 picks the emulation, byte 1 the chunk length (low 7 bits,
+// plus one) and whether each chunk is fed one byte per batch (bit 7). The
+// rest is fed chunk by chunk; after each chunk its first byte, mixed with
+// the chunk number, may trigger one action.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "teedit.h"
+#include "teheadless.h"
+#include "tesb.h"
+#include "vid/vid.h"
+
+namespace {
+
+struct Fuzz {
+    std::vector<TeSession*> sessions;  // one per emulation, reused across inputs
+    std::vector<int> emodes;
+};
+
+Fuzz* Setup()
+{
+    static Fuzz* fuzz = nullptr;
+    if (fuzz) return fuzz;
+    fuzz = new Fuzz;
+    std::string cpfile;
+    if (const char* root = getenv("RDROOT"); root && root[0] == '/') cpfile = std::string(root) + "/src/lib/tcs/codepage.dat";
+    for (const TELIST* l = telist; l->tenum; l++) {
+        TesConfig c;
+        tes_defaults(&c);
+        c.emode = l->tenum;
+        c.cpfile = cpfile;
+        // A short ring keeps resizes (which re-wrap the whole ring) cheap
+        // enough for many runs a second; wrap-around is reached sooner too.
+        c.scrollback = 200;
+        std::string err;
+        TeSession* s = tes_open(c, &err);
+        if (!s) {
+            fprintf(stderr, "fuzz_te_engine: %s: %s\n", EmTerminalName(l->tenum), err.c_str());
+            abort();
+        }
+        s->replylimit = 1 << 16;
+        fuzz->sessions.push_back(s);
+        fuzz->emodes.push_back(l->tenum);
+    }
+    return fuzz;
+}
+
+// Every input starts from the same terminal state: default size, live
+// view, reset emulation, blank screen.
+void Restart(TeSession* s, int emode)
+{
+    LPTE t = s->lpte;
+    sbdisplay(t, 0);
+    EmReset(t, emode);
+    tes_resize(s, 24, 80);
+    vclear2(t, 0);
+    ttflush(t);
+    vidsync(t);
+    s->replies.clear();
+}
+
+void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
+{
+    LPTE t = s->lpte;
+    switch (sel % 24) {
+    case 0: tes_resize(s, 1 + static_cast<int>(arg % 60), 1 + static_cast<int>((arg * 7) % 132)); break;
+    case 1: tes_resize(s, 1 + static_cast<int>(arg % 3), 1 + static_cast<int>(arg % 5)); break;
+    case 2: tes_resize(s, 24, (arg & 1) ? 132 : 80); break;
+    case 3:
+        sbdisplay(t, static_cast<int>(arg % 64));
+        ttflush(t);
+        vidsync(t);
+        break;
+    case 4:
+        sbdisplay(t, static_cast<int>(arg % 2) + t->_sb.sbcurline);
+        break;
+    case 5: sbdisplay(t, 0); break;
+    case 6: EmReset(t, emode); break;
+    case 7: fnkey(t, 256 + static_cast<int>(arg % 200)); break;
+    case 8: vredraw(t); break;
+    case 9: TimerCB(t); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) return 0;
+    Fuzz* fuzz = Setup();
+    size_t which = data[0] % fuzz->sessions.size();
+    TeSession* s = fuzz->sessions[which];
+    int emode = fuzz->emodes[which];
+    Restart(s, emode);
+
+    size_t chunk = 1 + (data[1] & 0x7F);
+    bool bytewise = (data[1] & 0x80) != 0;
+    data += 2;
+    size -= 2;
+    for (size_t off = 0, n = 0; off < size; off += chunk, n++) {
+        size_t len = size - off < chunk ? size - off : chunk;
+        if (bytewise) tes_feed_bytewise(s, data + off, len);
+        else tes_feed(s, data + off, len);
+        unsigned sel = data[off] ^ static_cast<unsigned>(n * 37);
+        unsigned arg = data[off + len - 1];
+        Act(s, emode, sel, arg);
+    }
+    ttflush(s->lpte);
+    vidsync(s->lpte);
+    return 0;
+}

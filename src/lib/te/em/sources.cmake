@@ -1,0 +1,33 @@
+# Emulator framework and the emulations, the test-script harness and its
+# scripts, and the engine fuzz target.
+list(APPEND TE_EM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/emtable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/emattr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/emreset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/emkeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/emtext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tty/tty.cpp)
+
+# The headless session and the test-script harness: the tests, the replay
+# tool, the fuzz target and the benchmark drive the engine through them.
+set(TE_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR}/../testing)
+kestrel_library(kestrel_te_testing
+  SOURCES ${TE_TESTING_DIR}/teheadless.cpp ${TE_TESTING_DIR}/tescript.cpp
+  DEPS kestrel_te)
+target_include_directories(kestrel_te_testing PUBLIC ${TE_TESTING_DIR})
+
+# Every *.kts script under src/lib/te, whole and one byte at a time.
+kestrel_test(te_scripts_test
+  SOURCES ${TE_TESTING_DIR}/tescript_test.cpp
+  DEPS kestrel_te_testing)
+
+kestrel_test(em_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/em_test.cpp
+  DEPS kestrel_te_testing)
+
+# Host bytes of any kind under every emulation, with resizes and views.
+kestrel_fuzzer(fuzz_te_engine
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/em_fuzz.cpp
+  DEPS kestrel_te_testing
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/testdata/fuzz
+  SECONDS 10)

@@ -1,0 +1,301 @@
+#include "teheadless.h"
+
+#include <cstring>
+
+#include "teedit.h"
+#include "teout.h"
+#include "tesb.h"
+#include "vid/vid.h"
+
+namespace {
+
+constexpr size_t kDefaultReplyLimit = 1 << 20;
+
+// Pixels around the text area: 5 left and right, 2 top and bottom.
+int WindowWidth(const TesConfig& c, int cols) { return cols * c.cellw + 10; }
+int WindowHeight(const TesConfig& c, int lines) { return lines * c.cellh + 4; }
+
+int Reply(LPTE lpte, const char* buf, int len)
+{
+    TeSession* s = static_cast<TeSession*>(lpte->m_pThis);
+    if (!s) return 0;
+    size_t room = s->replies.size() < s->replylimit ? s->replylimit - s->replies.size() : 0;
+    size_t n = static_cast<size_t>(len) < room ? static_cast<size_t>(len) : room;
+    s->replies.append(buf, n);
+    return len;
+}
+
+// What the application does when its window changes size: the surface
+// follows, the client area is cleared, fonts and screen geometry are fitted
+// to it and the screen is repainted.
+void OnResize(TeSession* s, int w, int h)
+{
+    LPTE t = s->lpte;
+    winsetsize(s->pgl, w, h);
+    sbreset(t);
+    int bg = t->bgcolor[0];
+    if (bg >= 1 && bg <= 16) {
+        PGL_HDC dc = PGL_GetDC(t->hwnd);
+        PGL_FastFill(dc, 0, 0, w, h, RGBMap[bg - 1]);
+        PGL_ReleaseDC(t->hwnd, dc);
+    }
+    t->_lastsize = static_cast<int32_t>((static_cast<uint32_t>(h & 0xFFFF) << 16) | (w & 0xFFFF));
+    vidResizeFonts(t, t->xChar, t->yChar);
+    t->vscaling = !t->vextend;
+    vidcalc(t, static_cast<uint32_t>(t->_lastsize));
+    vidcurtype(t, t->tCaret, 0);
+    vidsync(t);
+    vredraw(t);
+}
+
+void SetRowsCols(LPTE t, int lines, int cols)
+{
+    sbreset(t);
+    if (t->vlines == lines && t->vcols == cols) return;
+    vsetsize(t, lines, cols, 1);
+    vredraw(t);
+    vidsync(t);
+}
+
+// The attribute classes a session's colours apply to, in order: plain,
+// reverse, blink, underline, bold, bold again, then the combinations.
+const CHATTR kColorClasses[17] = {
+    0,        0x800000, 0x400000, 0x200000, 0x100000, 0x100000, 0xC00000, 0xA00000, 0x900000,
+    0x600000, 0x500000, 0x300000, 0xE00000, 0xD00000, 0xB00000, 0x700000, 0xF00000,
+};
+
+void SetColors(LPTE t, int fg, int bg, int fg4)
+{
+    for (int i = 0; i < 17; i++) {
+        t->fgcolor[i] = fg;
+        t->bgcolor[i] = bg;
+    }
+    bool ok = fg >= 1 && fg <= 16 && bg >= 1 && bg <= 16;
+    for (int i = 0; i < 17; i++) {
+        if (ok) _EmMapColor(t, kColorClasses[i], ((bg - 1) << 4) | (fg - 1), 1);
+        else if (i != 5) _EmMapColor(t, kColorClasses[i], -1, 1);
+    }
+    for (int p = 1; p < t->vpages && p < TE_MAXPAGES; p++) {
+        if (t->_pages[p]) t->_pages[p]->a_vcurattr = t->_vcurattr;
+    }
+    if (bg >= 1 && bg <= 16 && fg4 >= 1 && fg4 <= 16) _EmMapColor(t, CA_BOLD, ((bg - 1) << 4) | (fg4 - 1), 1);
+}
+
+void SetCodePage(LPTE t, const std::string& file, const std::string& name)
+{
+    if (name.empty()) return;
+    const char* f = file.c_str();
+    const char* n = name.c_str();
+    SetEmOutCP(t, f, n);
+    SetEmInCP(t, f, n);
+    SetVidCP(t, f, n);
+    SetAltCP(t, f, n, 1);
+    SetAltCP(t, f, n, 2);
+    SetDECSGCP(t, f, "VT200 Special Graphics Mapping");
+    SetDECMNCP(t, f, "VT200 Multinational Mapping");
+    SetVT100SGCP(t, f, "VT100 Special Graphics Mapping");
+}
+
+// Construction as the application's: the record with its defaults, the
+// display, the emulation with its screen, the three terminal fonts.
+LPTE Construct(TeSession* s, const TesConfig& c, std::string* err)
+{
+    LPTE t = TEInit(nullptr, s->pgl->hwnd);
+    if (!t) {
+        *err = "no memory for the terminal record";
+        return nullptr;
+    }
+    t->pgl = s->pgl;
+    t->m_pThis = s;
+    VidInit(t, t->hwnd);
+    t->emode = c.emode;
+    t->fColor = 10;
+    t->bColor = 11;
+    if (!TeNew(t) || !t->_vbegscr) {
+        *err = EmFindProcs(c.emode) ? "the screen could not be built"
+                                    : std::string("emulation \"") + EmTerminalName(c.emode) + "\" is not available";
+        TEDestroy(t);
+        return nullptr;
+    }
+    const char* file = c.cpfile.c_str();
+    VidLoadFont(t, "termcs1", file, "STD TERM TCS1.cpo", -1, 0, 0);
+    VidLoadFont(t, "termcs2", file, "STD TERM TCS2.cpo", -1, 0, 0);
+    VidLoadFont(t, "termcs3", file, "STD TERM TCS3.cpo", -1, 0, 0);
+    vidcurtype(t, 1, 0);
+    vblink(t, 1);
+    t->MBMode = 1;
+    t->bLineDraw = 1;
+    return t;
+}
+
+// The settings that are safe while connected, in the application's order.
+void ApplySettings(TeSession* s, const TesConfig& c)
+{
+    LPTE t = s->lpte;
+    OnResize(s, WindowWidth(c, c.cols), WindowHeight(c, c.lines));
+    EmReset(t, c.emode);
+    vidcalc(t, static_cast<uint32_t>(t->_lastsize));
+    SetColors(t, c.colorfg0, c.colorbg0, c.colorfg4);
+    SetRowsCols(t, c.lines, c.cols);
+    t->MBMode = c.mbmode != 0;
+    SetCodePage(t, c.cpfile, c.cptrxin);
+    t->bsdel = c.bsdel != 0;
+    vidcurtype(t, t->tCaret, 0);
+    vidsync(t);
+    vredraw(t);
+}
+
+}  // namespace
+
+void tes_defaults(TesConfig* c)
+{
+    c->emode = EM_TTY;
+    c->lines = 24;
+    c->cols = 80;
+    c->colorfg0 = 1;
+    c->colorbg0 = 16;
+    c->colorfg4 = 15;
+    c->mbmode = 1;
+    c->bsdel = 0;
+    c->cellw = 8;
+    c->cellh = 16;
+    c->scrollback = 0;
+    c->cpfile.clear();
+    c->cptrxin = "STD 437 MS-DOS Latin US";
+}
+
+TeSession* tes_open(const TesConfig& c, std::string* err)
+{
+    std::string dummy;
+    if (!err) err = &dummy;
+    if (c.lines < 1 || c.lines > TE_MAXLINES || c.cols < 1 || c.cols > TE_MAXCOLS) {
+        *err = "screen size out of range";
+        return nullptr;
+    }
+    EmSetReplyHook(Reply);
+    TeSession* s = new TeSession{};
+    s->replylimit = kDefaultReplyLimit;
+    s->pgl = pglheadless_open(WindowWidth(c, c.cols), WindowHeight(c, c.lines));
+    if (!s->pgl) {
+        *err = "no memory for the window surface";
+        delete s;
+        return nullptr;
+    }
+    s->lpte = Construct(s, c, err);
+    if (!s->lpte) {
+        pglheadless_close(s->pgl);
+        delete s;
+        return nullptr;
+    }
+    // Before the first resize joins the screen to the ring, the ring can
+    // still be replaced on its own.
+    if (c.scrollback > 0 && c.scrollback != s->lpte->_sb.sblinemax) {
+        sbrelease(s->lpte);
+        sbinit(s->lpte, c.scrollback);
+    }
+    ApplySettings(s, c);
+    // A fresh terminal: blank, the cursor home, nothing in the scrollback.
+    vclear2(s->lpte, 0);
+    ttflush(s->lpte);
+    vidsync(s->lpte);
+    return s;
+}
+
+void tes_close(TeSession* s)
+{
+    if (!s) return;
+    TEDestroy(s->lpte);
+    pglheadless_close(s->pgl);
+    delete s;
+}
+
+void tes_feed(TeSession* s, const void* bytes, size_t count)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    LPTE t = s->lpte;
+    for (size_t i = 0; i < count; i++) ttyout(t, p[i]);
+    ttflush(t);
+    vidsync(t);
+}
+
+void tes_feed_bytewise(TeSession* s, const void* bytes, size_t count)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < count; i++) tes_feed(s, p + i, 1);
+}
+
+void tes_resize(TeSession* s, int lines, int cols)
+{
+    LPTE t = s->lpte;
+    int cw = t->xCharOrg > 0 ? t->xCharOrg : 8;
+    int ch = t->yChar > 0 ? t->yChar : 16;
+    if (lines < 1) lines = 1;
+    if (cols < 1) cols = 1;
+    if (lines > TE_MAXLINES) lines = TE_MAXLINES;
+    if (cols > TE_MAXCOLS) cols = TE_MAXCOLS;
+    OnResize(s, cols * cw + 10, lines * ch + 4);
+    SetRowsCols(t, lines, cols);
+}
+
+std::string tes_attr_flags(CHATTR a)
+{
+    static const struct {
+        CHATTR bit;
+        char letter;
+    } kFlags[] = {
+        {CA_BOLD, 'b'},    {CA_UNDERLINE, 'u'}, {CA_BLINK, 'k'},  {CA_REVERSE, 'r'},
+        {CA_INVISIBLE, 'i'}, {CA_PROTECT, 'p'}, {CA_SELPROT, 's'}, {CA_EMBEDDED, 'e'},
+    };
+    std::string out;
+    for (const auto& f : kFlags) {
+        if (a & f.bit) out += f.letter;
+    }
+    if (out.empty()) out = "-";
+    if ((a & CA_COLOR) != CA_NOCOLOR) {
+        static const char hex[] = "0123456789abcdef";
+        out += '/';
+        out += hex[(a >> 24) & 0xF];
+        out += hex[(a >> 28) & 0xF];
+    }
+    return out;
+}
+
+std::string tes_line_attrs(LPTE t, int line)
+{
+    int lines = t->vlines + (t->vstatus ? 1 : 0);
+    if (line < 0 || line >= lines || line >= TE_MAXLINES || !t->_vscreen[line]) return "";
+    const CHATTR* cells = t->_vscreen[line];
+    int cols = t->vcols < t->_vcolmax ? t->vcols : t->_vcolmax;
+    std::string out;
+    int col = 0;
+    while (col < cols) {
+        CHATTR a = cells[col] & CA_ATTRMASK;
+        int n = 1;
+        while (col + n < cols && (cells[col + n] & CA_ATTRMASK) == a) n++;
+        if (!out.empty()) out += ' ';
+        out += std::to_string(n) + tes_attr_flags(a);
+        col += n;
+    }
+    return out;
+}
+
+std::string tes_line_text(LPTE t, int line)
+{
+    char buf[TE_MAXCOLS * 4 + 1];
+    if (EmLineText(t, line, buf, sizeof buf) < 0) return "";
+    return buf;
+}
+
+std::string tes_sb_text(LPTE t, int k)
+{
+    const scrollback& sb = t->_sb;
+    if (k < 1 || k > sb.sblastline || sb.sblinemax <= 0 || !sb.sbscreen) return "";
+    int slot = sb.sbfirstline - (k - 1);
+    while (slot < 0) slot += sb.sblinemax;
+    const CHATTR* cells = sb.sbscreen[slot % sb.sblinemax];
+    if (!cells) return "";
+    int cols = sb.sbcols < sb.sbcolmax ? sb.sbcols : sb.sbcolmax;
+    char buf[TE_MAXCOLS * 4 + 1];
+    if (EmCellsText(t, cells, cols, buf, sizeof buf) < 0) return "";
+    return buf;
+}

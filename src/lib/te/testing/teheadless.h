@@ -1,0 +1,73 @@
+// A headless terminal session: one terminal record drawing into the memory
+// surface of a headless graphics window, built and configured the way the
+// application builds a session (construction, resize, emulation, colours,
+// size, code pages), with the bytes the emulation sends to the host kept
+// in memory. The test-script harness, kestrel-replay, the engine fuzz
+// target and the benchmark drive the engine through it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "em.h"
+#include "pglheadless.h"
+
+// What a session is built with; tes_defaults gives the values of a
+// default session file, TTY and a 24 x 80 screen of 8 x 16 pixel cells.
+struct TesConfig {
+    int emode;            // emulation number (em.h EM_*)
+    int lines, cols;      // screen size
+    int colorfg0;         // text colours: 1-based palette entries; 0 = leave
+    int colorbg0;
+    int colorfg4;         // bold text colour
+    int mbmode;           // multi-byte mode (1 = UTF-8)
+    int bsdel;            // Backspace sends DEL
+    int cellw, cellh;     // pixel size of a cell (the window is sized for it)
+    int scrollback;       // scrollback lines; 0 = the engine's default
+    std::string cpfile;   // code page data file; "" = the built-in tables
+    std::string cptrxin;  // host code page (loaded only from a cpfile); "" = keep
+                          // the construction tables
+};
+void tes_defaults(TesConfig* config);
+
+struct TeSession {
+    pgl_t* pgl;
+    LPTE lpte;
+    std::string replies;  // bytes sent towards the host, oldest first
+    size_t replylimit;    // replies beyond this many bytes are dropped
+};
+
+// A new session, the screen blank with the cursor home, or null with a message in *err (no such emulation, no
+// memory, no surface).
+TeSession* tes_open(const TesConfig& config, std::string* err);
+void tes_close(TeSession* s);
+
+// One batch of received bytes, as the data pump hands them over: each byte
+// through ttyout, then the run buffer drawn and the caret placed.
+void tes_feed(TeSession* s, const void* bytes, size_t count);
+// The same bytes, each as a batch of its own (a host that sends one byte
+// per read).
+void tes_feed_bytewise(TeSession* s, const void* bytes, size_t count);
+
+// Resize to lines x cols (window and screen), as the application does when
+// its size settings change.
+void tes_resize(TeSession* s, int lines, int cols);
+
+// The compact attribute form of screen line `line`: runs of cells with the
+// same attributes, separated by single spaces. A run is the cell count,
+// then the flag letters in this order, or "-" when none is set:
+//   b bold, u underline, k blink, r reverse, i invisible, p protected,
+//   s protected from selective erase, e embedded field attribute;
+// then, for cells that carry their own colour byte, "/" and the foreground
+// and background colour numbers as two hexadecimal digits. Example:
+// "5- 3bu 2r/1e 70-" is 5 plain cells, 3 bold underlined, 2 reverse with
+// foreground 1 on background 14, and 70 plain. "" for a line outside the
+// screen.
+std::string tes_line_attrs(LPTE lpte, int line);
+// The flags part of one attribute word, as in tes_line_attrs.
+std::string tes_attr_flags(CHATTR attr);
+// The UTF-8 text of screen line `line`, trailing blanks trimmed.
+std::string tes_line_text(LPTE lpte, int line);
+// The k-th newest scrollback line (k = 1 the newest) as text, "" when
+// there is none.
+std::string tes_sb_text(LPTE lpte, int k);
