@@ -89,9 +89,11 @@ void blankline(LPTE lpte, int line)
     lpte->vlattr[line] = LA_NORMAL;
 }
 
+} // namespace
+
 // Moves line `from` to `to` in the line table (pointers and attributes),
 // shifting the lines between by one towards `from`.
-void rotate(LPTE lpte, int from, int to)
+void vrotate(LPTE lpte, int from, int to)
 {
     LPCHATTR p = lpte->_vscreen[from];
     unsigned char a = lpte->vlattr[from];
@@ -105,6 +107,8 @@ void rotate(LPTE lpte, int from, int to)
     lpte->_vscreen[to] = p;
     lpte->vlattr[to] = a;
 }
+
+namespace {
 
 // The last column insertion and deletion may move in protect mode: the
 // column before the first protected cell right of the cursor. -1 when the
@@ -268,24 +272,42 @@ void verasech(LPTE lpte, int line, int column, int count)
     }
 }
 
-void vdelete(LPTE lpte, int count)
+// The cells an insert or delete of `count` cells at the cursor works on:
+// from the cursor to the end of the line (or of its protected field), copied
+// into `work`. False when there is nothing to do; the bell rings when the
+// cursor sits on a protected cell.
+struct EditSpan {
+    int width, cur, end, n;
+};
+
+static bool editspan(LPTE lpte, int count, CHATTR* work, EditSpan* span)
 {
     int line = anyline(lpte, lpte->vdestline);
     LPCHATTR cells = lpte->_vscreen[line];
     int w = usable(lpte);
     if (!cells || lpte->vdestcol < 0 || lpte->vdestcol >= w)
-        return;
+        return false;
     int cur = lpte->vdestcol;
     int end = editend(lpte, cells, w - 1);
     if (end < 0) {
         vbell(lpte);
-        return;
+        return false;
     }
     int n = EmBoundCount(count, end - cur + 1);
     if (n <= 0)
-        return;
-    CHATTR work[TE_MAXCOLS];
+        return false;
     std::memcpy(work, cells, sizeof(CHATTR) * static_cast<size_t>(end + 1));
+    *span = EditSpan{w, cur, end, n};
+    return true;
+}
+
+void vdelete(LPTE lpte, int count)
+{
+    CHATTR work[TE_MAXCOLS];
+    EditSpan sp;
+    if (!editspan(lpte, count, work, &sp))
+        return;
+    int cur = sp.cur, end = sp.end, n = sp.n;
     std::memmove(&work[cur], &work[cur + n], sizeof(CHATTR) * static_cast<size_t>(end + 1 - cur - n));
     fill(work, end + 1 - n, end + 1, lpte->_vcurattr | SPACE);
     _vreline(lpte, work, cur, end);
@@ -295,22 +317,11 @@ void vdelete(LPTE lpte, int count)
 // rest of the line (up to the protected field's end) shifted right.
 static void insertcells(LPTE lpte, CHATTR cell, int count, int advance)
 {
-    int line = anyline(lpte, lpte->vdestline);
-    LPCHATTR cells = lpte->_vscreen[line];
-    int w = usable(lpte);
-    if (!cells || lpte->vdestcol < 0 || lpte->vdestcol >= w)
-        return;
-    int cur = lpte->vdestcol;
-    int end = editend(lpte, cells, w - 1);
-    if (end < 0) {
-        vbell(lpte);
-        return;
-    }
-    int n = EmBoundCount(count, end - cur + 1);
-    if (n <= 0)
-        return;
     CHATTR work[TE_MAXCOLS];
-    std::memcpy(work, cells, sizeof(CHATTR) * static_cast<size_t>(end + 1));
+    EditSpan sp;
+    if (!editspan(lpte, count, work, &sp))
+        return;
+    int w = sp.width, cur = sp.cur, end = sp.end, n = sp.n;
     std::memmove(&work[cur + n], &work[cur], sizeof(CHATTR) * static_cast<size_t>(end + 1 - cur - n));
     fill(work, cur, cur + n, cell);
     lpte->vdestcol = teclamp(static_cast<long long>(cur) + advance, 0, w - 1);
@@ -333,7 +344,7 @@ void vuscroll(LPTE lpte, int top, int display)
         return;
     top = screenline(lpte, top);
     int bottom = nlines(lpte) - 1;
-    rotate(lpte, top, bottom);
+    vrotate(lpte, top, bottom);
     blankline(lpte, bottom);
     if (!display)
         return;
@@ -358,7 +369,7 @@ void vdscroll(LPTE lpte, int top)
         return;
     top = screenline(lpte, top);
     int bottom = nlines(lpte) - 1;
-    rotate(lpte, bottom, top);
+    vrotate(lpte, bottom, top);
     blankline(lpte, top);
     bool away = top != lpte->vdestline;
     if (away)
@@ -409,7 +420,7 @@ void vsline(LPTE lpte, int from, int to)
     from = screenline(lpte, from);
     to = screenline(lpte, to);
     moveto(lpte, from, 0);
-    rotate(lpte, from, to);
+    vrotate(lpte, from, to);
     blankline(lpte, to);
     EMSAVE save;
     attroff(lpte, &save);

@@ -55,6 +55,9 @@ void vdlines(LPTE lpte, int line, int count);
 void vuscroll(LPTE lpte, int top, int display);
 // Rotate lines top..`vlines` - 1 down by one, with display.
 void vdscroll(LPTE lpte, int top);
+// Move line `from` to `to` in the line table (pointers and attributes),
+// shifting the lines between by one towards `from`.
+void vrotate(LPTE lpte, int from, int to);
 // Remove line `from` and insert a blank line at `to`, moving the lines
 // between (a region scrolls up when to > from, down when to < from).
 void vsline(LPTE lpte, int from, int to);

@@ -29,22 +29,6 @@ int slotof(const scrollback& sb, long long k)
     return static_cast<int>(s < 0 ? s + sb.sblinemax : s);
 }
 
-// Moves line `from` to `to` in the line table, shifting the lines between.
-void rotate(LPTE lpte, int from, int to)
-{
-    LPCHATTR p = lpte->_vscreen[from];
-    unsigned char a = lpte->vlattr[from];
-    if (to > from) {
-        std::memmove(&lpte->_vscreen[from], &lpte->_vscreen[from + 1], sizeof(LPCHATTR) * (to - from));
-        std::memmove(&lpte->vlattr[from], &lpte->vlattr[from + 1], static_cast<size_t>(to - from));
-    } else if (to < from) {
-        std::memmove(&lpte->_vscreen[to + 1], &lpte->_vscreen[to], sizeof(LPCHATTR) * (from - to));
-        std::memmove(&lpte->vlattr[to + 1], &lpte->vlattr[to], static_cast<size_t>(from - to));
-    }
-    lpte->_vscreen[to] = p;
-    lpte->vlattr[to] = a;
-}
-
 // Puts the live line table, cursor and attribute back (no repaint).
 void sbrestore(LPTE lpte)
 {
@@ -750,7 +734,7 @@ void sbvsline(LPTE lpte, int from, int to)
         return;
     from = teclamp(from, 0, lpte->vlines - 1);
     to = teclamp(to, 0, lpte->vlines - 1);
-    rotate(lpte, from, to);
+    vrotate(lpte, from, to);
     VidScrollRegion(lpte, from, to);
 }
 
