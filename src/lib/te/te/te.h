@@ -537,6 +537,13 @@ struct te {
     struct pgl_s* pgl;
     struct app_s* app;
     int32_t debug;
+    // Deferred scrolling: a burst of output scrolls the pixels once, when
+    // they must be current (end of a batch of host data, repaint, blink),
+    // and only the lines still on screen are drawn. Lines the screen has
+    // scrolled up since, and the display lines whose pixels are stale and
+    // are redrawn from their cells (one bit per line of the line table).
+    int32_t vpendscroll;
+    uint32_t vdirty[(TE_MAXLINES + 31) / 32];
 };
 
 // ---------------------------------------------------------------------------

@@ -873,20 +873,83 @@ TEST(VidRun, RunBufferFlushesWhenFullForEveryKindOfByte)
 
 TEST(VidRun, JumpScrollBatchesLineFeeds)
 {
-    Term term;
-    ASSERT_TRUE(term.t);
-    LPTE t = term.t;
-    ASSERT_EQ(t->jumpscroll, 10);
-    VidPos(t, t->vlines - 1, 0);
-    ttflush(t);
-    pglheadless_resetstats(term.pgl());
-    // 30 line feeds: scrolls of 10, 1, 10, 1 and 8 lines.
-    for (int i = 0; i < 30; ++i)
-        VidOutChar(t, 10);
-    ttflush(t);
-    EXPECT_EQ(pglheadless_stats(term.pgl())->fullrepaints, 5);
-    EXPECT_EQ(t->yPOS, t->vlines - 1);
-    EXPECT_EQ(t->jumplines, 0);
+    // Line feeds at the bottom in batches of 10 (the jump limit), then
+    // more than a screen of them: the pixels move once per burst, when they
+    // must be current, and not at all when everything scrolled off.
+    struct Case {
+        int feeds;
+        int scrolls;
+    };
+    for (Case c : {Case{1, 1}, Case{12, 1}, Case{24, 1}, Case{30, 0}, Case{1000, 0}}) {
+        SCOPED_TRACE(c.feeds);
+        Term term;
+        ASSERT_TRUE(term.t);
+        LPTE t = term.t;
+        ASSERT_EQ(t->jumpscroll, 10);
+        VidPos(t, t->vlines - 1, 0);
+        ttflush(t);
+        pglheadless_resetstats(term.pgl());
+        for (int i = 0; i < c.feeds; ++i)
+            VidOutChar(t, 10);
+        ttflush(t);
+        EXPECT_EQ(pglheadless_stats(term.pgl())->fullrepaints, 0);
+        vidsync(t);
+        EXPECT_EQ(pglheadless_stats(term.pgl())->fullrepaints, c.scrolls);
+        EXPECT_EQ(t->yPOS, t->vlines - 1);
+        EXPECT_EQ(t->jumplines, 0);
+        EXPECT_EQ(t->vpendscroll, 0);
+    }
+}
+
+// A burst of output that scrolls, interrupted in the middle by what needs
+// the pixels in place (clears, region scrolls, inserted and deleted lines,
+// a partial repaint, a blink step), looks exactly like a full repaint once
+// the batch is over.
+TEST(VidRun, DeferredScrollMeetsOtherPixelOperations)
+{
+    struct Case {
+        const char* name;
+        void (*cut)(LPTE);
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](LPTE) {}},
+        {"clear to end of line", [](LPTE t) { vclreol(t, 20, 3); }},
+        {"clear to end of screen", [](LPTE t) { vclreos(t, 10, 5); }},
+        {"clear screen", [](LPTE t) { vclear2(t, 0); }},
+        {"region up", [](LPTE t) { vscrollup(t, 4, 12, 2); }},
+        {"region down", [](LPTE t) { vscrolldown(t, 20, 24, 3); }},
+        {"insert lines", [](LPTE t) { vilines(t, 6, 3); }},
+        {"delete lines", [](LPTE t) { vdlines(t, 22, 2); }},
+        {"partial repaint", [](LPTE t) { _vredraw(t, 15, 0, 24, t->vcols - 1, 0); }},
+        {"blink", [](LPTE t) { EmDrawBlink(t, 0, 0, 24, t->vcols - 1, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Term term;
+        ASSERT_TRUE(term.t);
+        colourMode(term);
+        term.at(24, 0);
+        for (int i = 0; i < 6; ++i) {
+            term.put(colour(7, 1), "before " + std::to_string(i));
+            term.put(colour(14, 4) | CA_UNDERLINE, " under");
+            term.receive("\r\n");
+        }
+        // Clears take the current background; the full repaint takes the
+        // plain one, so the interruption comes in the plain attribute.
+        term.put(colour(7, 1), "");
+        c.cut(term.t);
+        term.at(24, 0);
+        for (int i = 0; i < 4; ++i) {
+            term.put(colour(15, 1) | CA_BOLD, "after " + std::to_string(i));
+            term.receive("\r\n");
+        }
+        term.sync();
+        EXPECT_EQ(term.t->vpendscroll, 0);
+        Snapshot incremental = snapshot(term.pgl());
+        term.repaint();
+        std::string first;
+        EXPECT_EQ(differences(incremental, snapshot(term.pgl()), &first), 0) << first;
+    }
 }
 
 TEST(VidRun, ChangesInsideAJumpBatchKeepItsSingleScroll)

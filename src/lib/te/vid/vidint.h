@@ -64,3 +64,64 @@ inline bool vidHasFocus(LPTE lpte)
 
 // Fills a window-pixel rectangle with a colour.
 void vidFillColour(LPTE lpte, const PGL_RECT* rect, COLORREF colour);
+
+// ---- Deferred scrolling ----------------------------------------------------------------
+// A whole-screen scroll up only counts lines (`vpendscroll`); text drawn
+// meanwhile marks its line in `vdirty` instead of being drawn. The pixels
+// are moved once (vidScrollPending) before any other pixel operation, and
+// the marked lines are drawn from their cells when the pixels must be
+// current (vidRealise), so lines that scroll off within a burst are never
+// drawn at all.
+
+inline bool vidLineDirty(LPTE lpte, int line)
+{
+    return line >= 0 && line < TE_MAXLINES && (lpte->vdirty[line / 32] >> (line % 32)) & 1u;
+}
+
+inline void vidSetDirty(LPTE lpte, int line, bool dirty)
+{
+    if (line < 0 || line >= TE_MAXLINES)
+        return;
+    uint32_t bit = 1u << (line % 32);
+    if (dirty)
+        lpte->vdirty[line / 32] |= bit;
+    else
+        lpte->vdirty[line / 32] &= ~bit;
+}
+
+inline bool vidAnyDirty(LPTE lpte)
+{
+    uint32_t any = 0;
+    for (uint32_t w : lpte->vdirty)
+        any |= w;
+    return any != 0;
+}
+
+inline void vidClearDirty(LPTE lpte)
+{
+    for (uint32_t& w : lpte->vdirty)
+        w = 0;
+}
+
+// Output is being deferred: text only marks its line.
+inline bool vidDeferring(LPTE lpte)
+{
+    return lpte->vpendscroll > 0 || vidAnyDirty(lpte);
+}
+
+// Moves the dirty marks of lines lo..hi with a scroll of n lines (up or
+// down); the lines the scroll uncovers are marked, since their cells are
+// drawn afresh.
+void vidShiftDirty(LPTE lpte, int lo, int hi, int n, bool up);
+
+// Line feeds at the bottom line: the lines above the status line scroll up
+// by n, which is only counted until the pixels must be current.
+void vidScrollUp(LPTE lpte, int n);
+
+// Moves the pixels by the pending scroll (clearing what it uncovers), so
+// that a pixel operation that follows works on the current layout.
+void vidScrollPending(LPTE lpte);
+
+// Brings the pixels up to date: the pending scroll, then the marked lines
+// drawn from their cells.
+void vidRealise(LPTE lpte);

@@ -305,7 +305,7 @@ void ttflushJump(LPTE lpte, const unsigned char* buf, size_t used)
     if (lpte->xChar < 1)
         lpte->xChar = 1;
     if (jumped > 0) {
-        _scroll(lpte, jumped, 0, lpte->vlines - 1);
+        vidScrollUp(lpte, jumped);
         lpte->yPOS -= jumped;
         lpte->curloc.top = lpte->yPOS * lpte->yChar;
     }
@@ -515,7 +515,7 @@ void vidNewLine(LPTE lpte)
             lpte->yPOS = lpte->vlines - 1 > 0 ? lpte->vlines - 1 : 0;
             VidLineAttr(lpte, vidLineAttrAt(lpte, lpte->yPOS));
         }
-        VidDelLine(lpte, 0);
+        vidScrollUp(lpte, 1);
     }
     lpte->curloc.left = lpte->xPOS * lpte->xChar;
     lpte->curloc.top = lpte->yPOS * lpte->yChar;
@@ -547,6 +547,7 @@ void vidsync(LPTE lpte)
     if (!lpte->outflag)
         return;
     ttflush(lpte);
+    vidRealise(lpte);
     if (lpte->cursoron && !lpte->recalc && lpte->cursor.left == lpte->curloc.left &&
         lpte->cursor.top == lpte->curloc.top + lpte->yChar - 2)
         return;
@@ -706,6 +707,7 @@ void vidClearSelection(LPTE lpte)
     int h = r.bottom - r.top;
     if (h < lpte->yChar)
         h = lpte->yChar;
+    vidScrollPending(lpte);
     if (PGL_HDC hdc = vidDC(lpte))
         PGL_PatBlt(hdc, r.left, r.top, r.right - r.left, h, 0);
     lpte->clipshown = 0;

@@ -3,6 +3,8 @@
 // A repaint walks the cells through the same road as received characters
 // (attribute, EmOutChar, run buffer), so cells of one attribute on one line
 // become one run and a repaint looks exactly like the output it replaces.
+#include <cstring>
+
 #include "em.h"
 #include "te/teout.h"
 #include "vid.h"
@@ -115,10 +117,13 @@ void _vredraw(LPTE lpte, int top, int left, int bottom, int right, int clear)
     right = teclamp(right, 0, TE_MAXCOLS - 1);
     RepaintSave save;
     saveState(lpte, &save);
-    if (clear)
+    if (clear) {
         VidClearEx(lpte);
-    else
+        // Everything is drawn afresh: no line is left to draw later.
+        vidClearDirty(lpte);
+    } else {
         VidPos(lpte, 0, 0);
+    }
     for (int line = top; line <= bottom; ++line) {
         const CHATTR* cells = lineCells(lpte, line);
         if (!cells)
@@ -167,6 +172,40 @@ void _vrechar(LPTE lpte, CHATTR cell, int line, int column)
     drawCell(lpte, cell, teclamp(line, 0, vidScreenLines(lpte) - 1), teclamp(column, 0, TE_MAXCOLS - 1));
     if (lpte->_vcurattr != current)
         EmSetColorAndAttr(lpte, current);
+}
+
+void vidRealise(LPTE lpte)
+{
+    if (!lpte->outflag)
+        return;
+    ttflush(lpte);
+    if (!vidDeferring(lpte))
+        return;
+    if (!vidDC(lpte)) {
+        lpte->vpendscroll = 0;
+        vidClearDirty(lpte);
+        return;
+    }
+    cursoroff(lpte);
+    vidScrollPending(lpte);
+    uint32_t dirty[sizeof lpte->vdirty / sizeof lpte->vdirty[0]];
+    memcpy(dirty, lpte->vdirty, sizeof dirty);
+    vidClearDirty(lpte);
+    RepaintSave save;
+    saveState(lpte, &save);
+    int lines = vidScreenLines(lpte);
+    for (int line = 0; line < lines; ++line) {
+        const CHATTR* cells = lineCells(lpte, line);
+        if (!(dirty[line / 32] >> (line % 32) & 1u) || !cells)
+            continue;
+        int stop = lastDrawn(lpte, line, lpte->vcols - 1);
+        for (int col = 0; col <= stop; ++col)
+            drawCell(lpte, cells[col], line, col);
+    }
+    restoreState(lpte, &save);
+    // Putting the display cursor back on the bottom line may have started
+    // a batch of its own.
+    ttflush(lpte);
 }
 
 // ---- Blink ---------------------------------------------------------------------------
@@ -218,6 +257,9 @@ void EmDrawBlink(LPTE lpte, int top, int left, int bottom, int right, int cycle)
 {
     if (!lpte->outflag)
         return;
+    // Blinking cells are drawn over what is on the screen, which must be
+    // current first (a line drawn later from its cells would lose the blink).
+    vidRealise(lpte);
     int last = vidScreenLines(lpte) - 1;
     top = teclamp(top, 0, last);
     bottom = teclamp(bottom, top, last);

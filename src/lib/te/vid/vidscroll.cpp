@@ -12,13 +12,23 @@ namespace {
 
 // Every pixel operation first draws what the run buffer holds (it belongs
 // under the change) and takes the caret off the surface.
-bool beginPixels(LPTE lpte)
+bool beginOutput(LPTE lpte)
 {
     if (!lpte->outflag)
         return false;
     ttflush(lpte);
     cursoroff(lpte);
     return vidDC(lpte) != nullptr;
+}
+
+// ... and works on pixels laid out as the screen is now, so a scroll still
+// pending is carried out first.
+bool beginPixels(LPTE lpte)
+{
+    if (!beginOutput(lpte))
+        return false;
+    vidScrollPending(lpte);
+    return true;
 }
 
 // The colour clears use: the background of the current attribute in
@@ -193,10 +203,12 @@ void VidClearEos(LPTE lpte, int line, int column)
 
 // ---- Scrolls ---------------------------------------------------------------------------
 
-void _scroll(LPTE lpte, int n, int from, int to)
+namespace {
+
+// Moves the pixels of lines from..to by n lines (towards `to`) and clears
+// the lines uncovered.
+void scrollPixels(LPTE lpte, int n, int from, int to)
 {
-    if (!beginPixels(lpte) || n <= 0)
-        return;
     int last = vidScreenLines(lpte) - 1;
     from = teclamp(from, 0, last);
     to = teclamp(to, 0, last);
@@ -217,6 +229,52 @@ void _scroll(LPTE lpte, int n, int from, int to)
     PGL_RECT pending{0, 0, 0, 0};
     if (PGL_GetUpdateRect(lpte->hwnd, &pending) || (up && (hi + 1) * lpte->yChar > textBottom(lpte)))
         PGL_InvalidateRect(lpte->hwnd, nullptr);
+}
+
+} // namespace
+
+void vidShiftDirty(LPTE lpte, int lo, int hi, int n, bool up)
+{
+    lo = teclamp(lo, 0, TE_MAXLINES - 1);
+    hi = teclamp(hi, lo, TE_MAXLINES - 1);
+    n = teclamp(n, 0, hi - lo + 1);
+    if (up) {
+        for (int line = lo; line <= hi; ++line)
+            vidSetDirty(lpte, line, line + n > hi || vidLineDirty(lpte, line + n));
+    } else {
+        for (int line = hi; line >= lo; --line)
+            vidSetDirty(lpte, line, line - n < lo || vidLineDirty(lpte, line - n));
+    }
+}
+
+void vidScrollPending(LPTE lpte)
+{
+    int n = lpte->vpendscroll;
+    if (n <= 0 || !lpte->outflag || !vidDC(lpte))
+        return;
+    lpte->vpendscroll = 0;
+    scrollPixels(lpte, n, 0, lpte->vlines - 1);
+}
+
+void vidScrollUp(LPTE lpte, int n)
+{
+    if (!beginOutput(lpte) || n <= 0)
+        return;
+    int hi = teclamp(lpte->vlines - 1, 0, vidScreenLines(lpte) - 1);
+    lpte->vpendscroll = teclamp(static_cast<long long>(lpte->vpendscroll) + n, 0, hi + 1);
+    vidShiftDirty(lpte, 0, hi, n, true);
+}
+
+void _scroll(LPTE lpte, int n, int from, int to)
+{
+    if (!beginPixels(lpte) || n <= 0)
+        return;
+    if (vidDeferring(lpte)) {
+        int last = vidScreenLines(lpte) - 1;
+        int a = teclamp(from, 0, last), b = teclamp(to, 0, last);
+        vidShiftDirty(lpte, a < b ? a : b, a < b ? b : a, n, b > a);
+    }
+    scrollPixels(lpte, n, from, to);
 }
 
 void VidInsLine(LPTE lpte, int line)

@@ -338,6 +338,12 @@ void ttflush2(LPTE lpte, const unsigned char* bytes, int count)
 {
     if (count <= 0 || !bytes || !lpte->outflag)
         return;
+    // While a scroll is pending the line is drawn from its cells later, if
+    // it is still on the screen then.
+    if (vidDeferring(lpte)) {
+        vidSetDirty(lpte, lpte->yPOS, true);
+        return;
+    }
     int size = vidLineSize(vidLineAttrAt(lpte, lpte->yPOS));
     PGL_RECT r{lpte->curloc.top, lpte->curloc.left, lpte->curloc.top + lpte->yChar,
                lpte->curloc.left + count * lpte->xChar};
