@@ -585,6 +585,9 @@ int crpages(LPTE lpte, int n);
 void EmClose(LPTE lpte);
 // Shows page n (0-6): the page now shown, or 0 when the page has no record.
 int selpage(LPTE lpte, int n, int refresh);
+// Copy the page-dependent fields of the record into a page record and back.
+void EmSavePage(LPTE lpte, ALTSCREEN* page);
+void EmLoadPage(LPTE lpte, const ALTSCREEN* page);
 int selnext(LPTE lpte);
 int selprev(LPTE lpte);
 // Creates the scrollback ring; nothing when one exists or maxlines <= 0.

@@ -253,9 +253,7 @@ int eminit(LPTE lpte)
 // ---------------------------------------------------------------------------
 // Pages
 
-namespace {
-
-void savePage(LPTE t, ALTSCREEN* p)
+void EmSavePage(LPTE t, ALTSCREEN* p)
 {
     std::memcpy(p->a_vscreen, t->_vscreen, sizeof p->a_vscreen);
     std::memcpy(p->a_vlattr, t->vlattr, sizeof p->a_vlattr);
@@ -270,7 +268,7 @@ void savePage(LPTE t, ALTSCREEN* p)
     p->a_vendcol = t->vendcol;
 }
 
-void loadPage(LPTE t, const ALTSCREEN* p)
+void EmLoadPage(LPTE t, const ALTSCREEN* p)
 {
     std::memcpy(t->_vscreen, p->a_vscreen, sizeof t->_vscreen);
     std::memcpy(t->vlattr, p->a_vlattr, sizeof t->vlattr);
@@ -283,8 +281,9 @@ void loadPage(LPTE t, const ALTSCREEN* p)
     t->_vcurattr = p->a_vcurattr;
     t->vbegcol = p->a_vbegcol;
     t->vendcol = p->a_vendcol;
-    t->XNwrap = 0;
 }
+
+namespace {
 
 // The page's saved cursor may come from a larger screen: keep it inside.
 void clampCursor(LPTE t)
@@ -305,8 +304,9 @@ bool swapPage(LPTE t, int n)
     ALTSCREEN* dst = t->_pages[n];
     if (!cur || !dst)
         return false;
-    savePage(t, cur);
-    loadPage(t, dst);
+    EmSavePage(t, cur);
+    EmLoadPage(t, dst);
+    t->XNwrap = 0;
     int old = t->_vcurpage;
     t->_vcurpage = n;
     if (!t->_vbegscr)
@@ -315,8 +315,9 @@ bool swapPage(LPTE t, int n)
         CHATTR attr = t->_vcurattr;
         int line = t->vdestline;
         if (buildScreen(t, false) != 0) {
-            savePage(t, dst);
-            loadPage(t, cur);
+            EmSavePage(t, dst);
+            EmLoadPage(t, cur);
+            t->XNwrap = 0;
             t->_vcurpage = old;
             return false;
         }

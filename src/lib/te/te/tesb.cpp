@@ -105,35 +105,6 @@ PageRef recpage(ALTSCREEN* a)
             &a->a_vcolmax,  &a->a_vscrsize,   &a->a_vdestline, &a->a_vdestcol};
 }
 
-void savepage(LPTE lpte, ALTSCREEN* a)
-{
-    std::memcpy(a->a_vscreen, lpte->_vscreen, sizeof a->a_vscreen);
-    std::memcpy(a->a_vlattr, lpte->vlattr, sizeof a->a_vlattr);
-    a->a_vbegscr = lpte->_vbegscr;
-    a->a_vendscr = lpte->_vendscr;
-    a->a_vcolmax = lpte->_vcolmax;
-    a->a_vscrsize = lpte->_vscrsize;
-    a->a_vdestline = lpte->vdestline;
-    a->a_vdestcol = lpte->vdestcol;
-    a->a_vcurattr = lpte->_vcurattr;
-    a->a_vbegcol = lpte->vbegcol;
-    a->a_vendcol = lpte->vendcol;
-}
-
-void loadpage(LPTE lpte, const ALTSCREEN* a)
-{
-    std::memcpy(lpte->_vscreen, a->a_vscreen, sizeof lpte->_vscreen);
-    std::memcpy(lpte->vlattr, a->a_vlattr, sizeof lpte->vlattr);
-    lpte->_vbegscr = a->a_vbegscr;
-    lpte->_vendscr = a->a_vendscr;
-    lpte->_vcolmax = a->a_vcolmax;
-    lpte->_vscrsize = a->a_vscrsize;
-    lpte->vdestline = a->a_vdestline;
-    lpte->vdestcol = a->a_vdestcol;
-    lpte->vbegcol = a->a_vbegcol;
-    lpte->vendcol = a->a_vendcol;
-}
-
 // Geometry before the change.
 struct OldGeom {
     int vlines;   // screen lines (no status line)
@@ -179,7 +150,7 @@ void collectpages(LPTE lpte, PageSet* ps)
         }
         return;
     }
-    savepage(lpte, lpte->_pages[lpte->_vcurpage]);
+    EmSavePage(lpte, lpte->_pages[lpte->_vcurpage]);
     for (int p = 0; p < TE_MAXPAGES; p++) {
         ALTSCREEN* a = lpte->_pages[p];
         if (!a || !a->a_vbegscr)
@@ -615,7 +586,7 @@ void finishpages(LPTE lpte, const NewGeom& g)
         a->a_vendcol = lpte->Cols - 1;
     }
     if (records(lpte))
-        loadpage(lpte, lpte->_pages[lpte->_vcurpage]);
+        EmLoadPage(lpte, lpte->_pages[lpte->_vcurpage]);
 }
 
 int resize(LPTE lpte, int lines, int columns, int force, int hadstatus)
@@ -653,7 +624,7 @@ int resize(LPTE lpte, int lines, int columns, int force, int hadstatus)
         freefresh(&ps, &f);
         error(ERR_SCREEN_BLOCK);
         if (records(lpte))
-            loadpage(lpte, lpte->_pages[lpte->_vcurpage]);
+            EmLoadPage(lpte, lpte->_pages[lpte->_vcurpage]);
         return -1;
     }
     OldBlocks ob;
