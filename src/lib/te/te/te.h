@@ -623,6 +623,10 @@ TE* TEInit(TE* lpte, void* view);
 // The engine never looks the file up itself. Null when the engine cannot
 // be started (a record passed in is then left for TEDestroy).
 TE* TESimpleInit(TE* lpte, void* view, const char* cpfile);
+// The second half of TESimpleInit for a record TEInit made: display,
+// emulation `emode` with its screen, the three terminal fonts. Null when the
+// emulation or its screen could not be built (the record is left to the caller).
+TE* TEStartEmulation(TE* lpte, int emode, const char* cpfile);
 // Closes the emulation, frees the key queue, the tables, the strings, the
 // user key map (`m_pKeyMap`, held by the record) and the record, which must
 // come from TEInit(null, ...).

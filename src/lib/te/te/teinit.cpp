@@ -323,25 +323,14 @@ TE* TEInit(TE* lpte, void* view)
     return t;
 }
 
-TE* TESimpleInit(TE* lpte, void* view, const char* cpfile)
+TE* TEStartEmulation(TE* t, int emode, const char* cpfile)
 {
-    bool own = !lpte;
-    LPTE t = lpte ? lpte : TEInit(nullptr, view);
-    if (!t)
-        return nullptr;
     VidInit(t, t->hwnd);
-    t->emode = EM_ANSI;
-    // Until an ANSI emulation is built into the engine the terminal starts
-    // as a plain TTY rather than not at all.
-    if (!EmFindProcs(t->emode))
-        t->emode = EM_TTY;
+    t->emode = emode;
     t->fColor = 10;
     t->bColor = 11;
-    if (!TeNew(t) || !t->_vbegscr) {
-        if (own)
-            TEDestroy(t);
+    if (!TeNew(t) || !t->_vbegscr)
         return nullptr;
-    }
     const char* file = orEmpty(cpfile);
     VidLoadFont(t, "termcs1", file, "STD TERM TCS1.cpo", -1, 0, 0);
     VidLoadFont(t, "termcs2", file, "STD TERM TCS2.cpo", -1, 0, 0);
@@ -350,6 +339,23 @@ TE* TESimpleInit(TE* lpte, void* view, const char* cpfile)
     vblink(t, 1);
     t->MBMode = 1;
     t->bLineDraw = 1;
+    return t;
+}
+
+TE* TESimpleInit(TE* lpte, void* view, const char* cpfile)
+{
+    bool own = !lpte;
+    LPTE t = lpte ? lpte : TEInit(nullptr, view);
+    if (!t)
+        return nullptr;
+    // Until an ANSI emulation is built into the engine the terminal starts
+    // as a plain TTY rather than not at all.
+    int emode = EmFindProcs(EM_ANSI) ? EM_ANSI : EM_TTY;
+    if (!TEStartEmulation(t, emode, cpfile)) {
+        if (own)
+            TEDestroy(t);
+        return nullptr;
+    }
     return t;
 }
 

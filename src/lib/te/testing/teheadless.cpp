@@ -107,24 +107,12 @@ LPTE Construct(TeSession* s, const TesConfig& c, std::string* err)
     }
     t->pgl = s->pgl;
     t->m_pThis = s;
-    VidInit(t, t->hwnd);
-    t->emode = c.emode;
-    t->fColor = 10;
-    t->bColor = 11;
-    if (!TeNew(t) || !t->_vbegscr) {
+    if (!TEStartEmulation(t, c.emode, c.cpfile.c_str())) {
         *err = EmFindProcs(c.emode) ? "the screen could not be built"
                                     : std::string("emulation \"") + EmTerminalName(c.emode) + "\" is not available";
         TEDestroy(t);
         return nullptr;
     }
-    const char* file = c.cpfile.c_str();
-    VidLoadFont(t, "termcs1", file, "STD TERM TCS1.cpo", -1, 0, 0);
-    VidLoadFont(t, "termcs2", file, "STD TERM TCS2.cpo", -1, 0, 0);
-    VidLoadFont(t, "termcs3", file, "STD TERM TCS3.cpo", -1, 0, 0);
-    vidcurtype(t, 1, 0);
-    vblink(t, 1);
-    t->MBMode = 1;
-    t->bLineDraw = 1;
     return t;
 }
 
