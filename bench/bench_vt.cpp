@@ -118,9 +118,8 @@ std::string CodePageFile()
     return "";
 }
 
-// Ours: every block through ttyout, then the batch painted (ttflush) and
-// the caret placed, as the data pump does after its reads.
-double RunOurs(const std::string& stream, int lines, int cols, int emode)
+// A headless session of ours, built as the application builds one.
+TeSession* OpenOurs(int lines, int cols, int emode, std::string* err)
 {
     TesConfig c;
     tes_defaults(&c);
@@ -128,8 +127,15 @@ double RunOurs(const std::string& stream, int lines, int cols, int emode)
     c.lines = lines;
     c.cols = cols;
     c.cpfile = CodePageFile();
+    return tes_open(c, err);
+}
+
+// Ours: every block through ttyout, then the batch painted (ttflush) and
+// the caret placed, as the data pump does after its reads.
+double RunOurs(const std::string& stream, int lines, int cols, int emode)
+{
     std::string err;
-    TeSession* s = tes_open(c, &err);
+    TeSession* s = OpenOurs(lines, cols, emode, &err);
     if (!s) {
         fprintf(stderr, "kestrel-bench-vt: %s\n", err.c_str());
         return -1;
@@ -194,14 +200,8 @@ double RunTsm(const std::string& stream, int lines, int cols)
 size_t OurMemory(int lines, int cols, int emode)
 {
     size_t before = EmAllocLiveBytes();
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.lines = lines;
-    c.cols = cols;
-    c.cpfile = CodePageFile();
     std::string err;
-    TeSession* s = tes_open(c, &err);
+    TeSession* s = OpenOurs(lines, cols, emode, &err);
     if (!s) return 0;
     size_t used = EmAllocLiveBytes() - before;
     tes_close(s);
