@@ -544,6 +544,15 @@ struct te {
     // are redrawn from their cells (one bit per line of the line table).
     int32_t vpendscroll;
     uint32_t vdirty[(TE_MAXLINES + 31) / 32];
+    // Whether the host may read the screen back (the SCO request that sends
+    // the screen's text to the host): off unless the user's settings allow
+    // it, since whatever the host reads back arrives as typed input.
+    int32_t m_bAllowScreenRead;
+    // Directory in which relative print and capture file names are created
+    // (the embedder's choice, normally the user's configuration directory);
+    // null: relative names are refused rather than written wherever the
+    // process happens to run.
+    char* prdir;
 };
 
 // ---------------------------------------------------------------------------

@@ -378,7 +378,7 @@ void TEDestroy(TE* lpte)
     dropTable(&t->Unicode2SJIS);
     dropTable(&t->SJIS2Unicode);
     char** strings[] = {&t->_telname, &t->port,   &t->node,    &t->wrustr,  &t->user,
-                        &t->name,     &t->cafile, &t->rcafile, &t->spooler, &t->font};
+                        &t->name,     &t->cafile, &t->rcafile, &t->spooler, &t->font, &t->prdir};
     for (char** s : strings)
         lfreestr(s);
     for (printer_data& p : t->pr_data)
