@@ -14,3 +14,6 @@ foreach(ansi_test ansi_parser ansi_ctl ansi_rep ansikey)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${ansi_test}_test.cpp
     DEPS kestrel_te_testing)
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/vttest/tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/curses/tests.cmake)

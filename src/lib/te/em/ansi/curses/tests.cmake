@@ -1,0 +1,1 @@
+# Curses programs on a pseudo-terminal, screens compared with libvterm.

@@ -1,0 +1,1 @@
+# vttest on a pseudo-terminal against reviewed screens.
