@@ -14,6 +14,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ansi/sources.cmake)
 set(TE_TESTING_DIR ${CMAKE_CURRENT_LIST_DIR}/../testing)
 kestrel_library(kestrel_te_testing
   SOURCES ${TE_TESTING_DIR}/teheadless.cpp ${TE_TESTING_DIR}/tescript.cpp
+    ${TE_TESTING_DIR}/ptyhost.cpp
   DEPS kestrel_te)
 target_include_directories(kestrel_te_testing PUBLIC ${TE_TESTING_DIR})
 
@@ -32,3 +33,7 @@ kestrel_fuzzer(fuzz_te_engine
   DEPS kestrel_te_testing
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/testdata/fuzz
   SECONDS 10)
+
+kestrel_test(ptyhost_test
+  SOURCES ${TE_TESTING_DIR}/ptyhost_test.cpp
+  DEPS kestrel_te_testing)
