@@ -14,6 +14,8 @@ packages=(
   xvfb xauth
   # the terminal benchmark's peers
   libvterm-dev libtsm-dev
+  # real programs the emulation tests run on a pseudo-terminal
+  vttest dialog nano vim less tmux
   # fonts the resource tree's fonts.dir points at
   fonts-dejavu-core xfonts-base fonts-unifont
 )
