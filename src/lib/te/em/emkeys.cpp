@@ -43,22 +43,45 @@ const char* defkey(LPTE, int key)
     }
 }
 
+namespace {
+
+// A string the host defined for a key (DECUDK, SCO key definition).
+bool isprgkey(LPTE lpte, const char* string)
+{
+    for (const char* p : lpte->_prgkeys) {
+        if (p && p == string) return true;
+    }
+    return false;
+}
+
+void sendkey(LPTE lpte, const char* string, bool echo)
+{
+    int len = static_cast<int>(strlen(string));
+    // Local echo: the terminal shows what it sends, as a half-duplex line
+    // would have echoed it.
+    if (echo && lpte->dupmode == 1) {
+        for (int i = 0; i < len; i++) TEemout(lpte, static_cast<unsigned char>(string[i]));
+    }
+    bcomout(lpte, string, len);
+}
+
+}  // namespace
+
 void fnkey(LPTE lpte, int key)
 {
+    // A key without a string sends nothing: its internal code is no byte
+    // the host could make sense of.
     const char* s = TEemkey(lpte, key);
-    if (s) skey(lpte, s);
+    if (!s) return;
+    // A host-defined key string is never echoed: the host wrote it, and
+    // echoing it would let the host put arbitrary control sequences through
+    // the terminal's own output path on every key press.
+    sendkey(lpte, s, !isprgkey(lpte, s));
 }
 
 void skey(LPTE lpte, const char* string)
 {
-    if (!string) return;
-    int len = static_cast<int>(strlen(string));
-    // Local echo: the terminal shows what it sends, as a half-duplex line
-    // would have echoed it.
-    if (lpte->dupmode == 1) {
-        for (int i = 0; i < len; i++) TEemout(lpte, static_cast<unsigned char>(string[i]));
-    }
-    bcomout(lpte, string, len);
+    if (string) sendkey(lpte, string, true);
 }
 
 int setprgkey(LPTE lpte, int index, const char* string)

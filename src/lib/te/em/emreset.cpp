@@ -4,6 +4,7 @@
 #include "em.h"
 
 #include "teedit.h"
+#include "teprint.h"
 #include "tesb.h"
 #include "vid/vid.h"
 
@@ -36,10 +37,13 @@ void EmResetModes(LPTE lpte)
     lpte->_vsecbank = 1;
 }
 
-// The printer state of the emulation; the printer slots themselves belong
-// to the print layer, which this engine does not have yet.
+// A reset ends whatever the host was printing (the slot closes, or stays
+// held when the user's settings ignore print stops) and the parser's own
+// printer state.
 void EmResetParser(LPTE lpte)
 {
+    setprint(lpte, 0);
+    lpte->_pstate = 0;
     lpte->_prauto = 0;
     lpte->_ptype = 0;
     lpte->_prtchar = 256;

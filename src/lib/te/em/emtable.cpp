@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "ansi/ansi.h"
 #include "tty/tty.h"
 
 const char* const tl_emulate[EM_MAXMODE + 1] = {
@@ -18,8 +19,11 @@ const char* const tl_emulate[EM_MAXMODE + 1] = {
 };
 
 // Only the emulations whose module exists; the others fail to install.
+// VT102 has no entry: it runs as a VT100.
 const TELIST telist[] = {
-    {EM_TTY, &ttyproc},
+    {EM_VT320, &ansiproc},   {EM_VT320_7, &ansiproc}, {EM_VT220, &ansiproc}, {EM_VT220_7, &ansiproc},
+    {EM_VT100, &ansiproc},   {EM_VT52, &ansiproc},    {EM_ANSI, &ansiproc},  {EM_AT386, &ansiproc},
+    {EM_SCOANSI, &ansiproc}, {EM_TTY, &ttyproc},      {EM_VT420, &ansiproc}, {EM_LINUX, &ansiproc},
     {0, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "lstr.h"
 #include "te.h"
+#include "teprint.h"
 #include "vid/vid.h"
 
 // ---------------------------------------------------------------------------
@@ -348,10 +349,7 @@ TE* TESimpleInit(TE* lpte, void* view, const char* cpfile)
     LPTE t = lpte ? lpte : TEInit(nullptr, view);
     if (!t)
         return nullptr;
-    // Until an ANSI emulation is built into the engine the terminal starts
-    // as a plain TTY rather than not at all.
-    int emode = EmFindProcs(EM_ANSI) ? EM_ANSI : EM_TTY;
-    if (!TEStartEmulation(t, emode, cpfile)) {
+    if (!TEStartEmulation(t, EM_ANSI, cpfile)) {
         if (own)
             TEDestroy(t);
         return nullptr;
@@ -364,6 +362,8 @@ void TEDestroy(TE* lpte)
     LPTE t = lpte;
     if (!t)
         return;
+    // Open print files, spoolers and the print job end with the session.
+    prcloseall(t);
     EmClose(t);
     qfree(&t->keyq);
     // What EmClose leaves: the Unicode tables (kept for the record's life)

@@ -5,6 +5,7 @@
 
 #include "em.h"
 #include "te/teedit.h"
+#include "te/teprint.h"
 #include "te/tesb.h"
 #include "vid.h"
 
@@ -57,6 +58,13 @@ void ttyout(LPTE lpte, int byte)
     // emulations edit the live line table, never a scrolled-back view.
     if (lpte->_sb.sbcurline != 0)
         sbdisplay(lpte, 0);
+    // The capture keeps the stream as received, except what a printer slot
+    // is taking (that goes to the printer, which may itself be the capture).
+    if (lpte->castat == 2) {
+        int cur = lpte->current_printer;
+        if (cur < 0 || cur >= TE_PRINTERS || !(lpte->pr_data[cur].prstat & 0x4))
+            capture(lpte, byte & 0xFF);
+    }
     TEemout(lpte, byte & 0xFF);
 }
 
@@ -179,6 +187,9 @@ void dowrap(LPTE lpte, int newline_flag)
 void newline(LPTE lpte)
 {
     clampcursor(lpte);
+    // Automatic printing: each line is printed as a line feed leaves it.
+    if (lpte->_prauto)
+        prautoline(lpte);
     if (!lpte->_vscregion) {
         dowrap(lpte, 1);
         return;

@@ -715,7 +715,9 @@ TEST(TeSimpleInit, BuildsEngineOnHeadlessWindowUnder8MiB)
     ASSERT_NE(pgl, nullptr);
     LPTE t = TESimpleInit(nullptr, pgl->hwnd, file.c_str());
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Lines, 25);
+    // The default emulation, "ansi", asks for 24 lines on reset.
+    EXPECT_EQ(t->emode, EM_ANSI);
+    EXPECT_EQ(t->Lines, 24);
     EXPECT_EQ(t->Cols, 80);
     EXPECT_EQ(t->_sb.sblinemax, TE_STARTSCROLLBACK);
     EXPECT_EQ(t->nFonts, 3);

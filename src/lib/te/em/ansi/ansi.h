@@ -62,6 +62,11 @@ enum : int {
 
 inline bool ansi_is(LPTE lpte, int bits) { return (lpte->_vemode & bits) != 0; }
 inline bool ansi_vt52(LPTE lpte) { return lpte->_vemode == VE_VT52; }
+// Whether answers and keys use the single-byte C1 introducers (0x9B CSI,
+// 0x90 DCS, 0x9C ST, 0x8F SS3). Not in a UTF-8 session: there a lone byte
+// 0x80-0x9F is a broken character to the host's programs, which then take
+// the rest of the answer for typed text.
+inline bool ansi_c1out(LPTE lpte) { return lpte->_vtc18out && lpte->MBMode != 1; }
 
 extern const TEPROC ansiproc;
 
