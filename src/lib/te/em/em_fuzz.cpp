@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/ansi.h"
 #include "teedit.h"
 #include "teheadless.h"
 #include "tesb.h"
@@ -115,7 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unsigned arg = data[off + len - 1];
         Act(s, emode, sel, arg);
     }
-    ttflush(s->lpte);
-    vidsync(s->lpte);
+    // Whatever sequence the host left unfinished, CAN ends it: the ANSI/VT
+    // parser is back in its ground state (unless the print controller,
+    // which takes every byte for the printer, is running).
+    LPTE t = s->lpte;
+    const printer_data& pr = t->pr_data[t->current_printer];
+    if (t->pfnEmProcs == &ansiproc && (pr.prstat & 0x6) != 0x4) {
+        const uint8_t can = 0x18;
+        tes_feed(s, &can, 1);
+        if (t->_emstate != 0 || t->_vtdcson != 0) abort();
+    }
+    ttflush(t);
+    vidsync(t);
     return 0;
 }

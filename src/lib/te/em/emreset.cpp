@@ -114,8 +114,11 @@ int EmReset(LPTE lpte, int emode)
 
     TEeminit(lpte, emode > 0 ? EmTerminalName(emode) : nullptr);
     vblink(lpte, 1);
-    EmResetSize(lpte);
+    // The status line goes before the size is chosen: with it still there
+    // the size step would count it as a screen line and keep one line
+    // fewer for good.
     if (lpte->vstatus) vidstatline(lpte, 3, 0);
+    EmResetSize(lpte);
 
     lpte->_vscregbot = lpte->vlines - 1;
     clrprgkeys(lpte);

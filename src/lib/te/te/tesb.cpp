@@ -812,6 +812,9 @@ int addstatus(LPTE lpte)
         lpte->vstatus = 0;
         return 1;
     }
+    // One more line now shares the window: the cells change size, so what
+    // the screen already shows is drawn again.
+    vredraw(lpte);
     return 0;
 }
 

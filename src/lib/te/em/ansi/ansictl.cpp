@@ -906,11 +906,6 @@ void restorestat(LPTE lpte)
 
 void vt_reset(LPTE lpte)
 {
-    // The status line goes first: the reset's size step counts a status
-    // line as one of the screen's lines and would take that line from the
-    // screen for good.
-    if (lpte->vstatus)
-        vidstatline(lpte, 3, 0);
     EmReset(lpte, 0);
     // As after power-up the screen is in normal video and the cursor is
     // shown: a program that hid it and died must not leave it hidden

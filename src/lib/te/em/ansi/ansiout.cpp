@@ -590,6 +590,9 @@ int ansieminit(LPTE lpte, const char* name)
         lpte->_vmaskpar = 0;
     }
     if (ansi_is(lpte, VE_AT386)) lpte->_vmaskpar = 0;
+    // The text-cursor mode reports what the caret shows: on from power-up
+    // until a host hides it.
+    lpte->_cursmode = lpte->vCaret ? 1 : 0;
     return 0;
 }
 

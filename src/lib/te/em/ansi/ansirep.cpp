@@ -246,9 +246,11 @@ void vtrqm(LPTE lpte, int dec)
     int p = vtqgetp1(lpte);
     switch (p) {
     case 1: sndrep(lpte, p, lpte->_appcur, 1); break;
-    case 2: sndrep(lpte, p, lpte->_vemode == VE_VT52, 1); break;
+    // DECANM is set in ANSI mode and reset in VT52 mode (where no
+    // terminal could be asked anyway).
+    case 2: sndrep(lpte, p, !ansi_vt52(lpte), 1); break;
     case 3: sndrep(lpte, p, lpte->mode132, 1); break;
-    case 5: sndrep(lpte, p, 1, 1); break;
+    case 5: sndrep(lpte, p, lpte->_revvideo, 1); break;  // DECSCNM: the screen's own state
     case 6: sndrep(lpte, p, lpte->_vorigin, 1); break;
     case 7: sndrep(lpte, p, lpte->_AMon, 1); break;
     case 18: sndrep(lpte, p, lpte->_prformfd, 1); break;
@@ -292,7 +294,9 @@ void vt3curinforep(LPTE lpte)
     // four two-byte designators (more than `emansi_buffer` holds).
     char text[64];
     size_t n = Append(text, sizeof text, 0, "1$u");
-    n = AppendNumber(text, sizeof text, n, lpte->vdestline + 1L);
+    // Counted like the position report, so that the restore (which
+    // addresses from the origin) puts the cursor back where it was.
+    n = AppendNumber(text, sizeof text, n, ReportLine(lpte));
     n = AppendChar(text, sizeof text, n, ';');
     n = AppendNumber(text, sizeof text, n, lpte->vdestcol + 1L);
     n = Append(text, sizeof text, n, ";1;");

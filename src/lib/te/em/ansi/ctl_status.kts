@@ -164,3 +164,10 @@ push "\e[9Z"
 cursor 0 4
 push "\e[1;1H\e[Z"
 cursor 0 0
+
+# A status line added under a screen that already shows text: the text is
+# drawn again in the smaller cells.
+term vt220 5x10
+push "abc\e[1$~"
+row 0 "abc"
+paintcheck

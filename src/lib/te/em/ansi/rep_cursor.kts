@@ -37,3 +37,13 @@ reset
 set _vtc18out 0
 push "\e[2$w"
 reply "\eP2$u1;9;17;25;33;41;49;57;65;73\e\\"
+
+# In origin mode the cursor information report counts from the top margin,
+# like the position report, so that sending it back restores the cursor
+# where it was.
+term vt220 10x20
+set MBMode 0
+push "\e[3;8r\e[?6h\e[2;5H\e[1$w"
+reply "\x901$u2;5;1;@;@;I;0;1;@;B%5%5%5\x9c"
+push "\e[H\x901$t2;5;1;@;@;I;0;1;@;B%5%5%5\x9c"
+cursor 3 4

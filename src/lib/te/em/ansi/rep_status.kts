@@ -86,7 +86,7 @@ set _cursmode 0
 set _nrcsmode 0
 set _appkey 0
 push "\e[?1$p\e[?2$p\e[?3$p\e[?5$p\e[?6$p\e[?7$p"
-reply "\e[?1;2$y\e[?2;2$y\e[?3;2$y\e[?5;1$y\e[?6;2$y\e[?7;2$y"
+reply "\e[?1;2$y\e[?2;1$y\e[?3;2$y\e[?5;2$y\e[?6;2$y\e[?7;2$y"
 push "\e[?18$p\e[?19$p\e[?25$p\e[?42$p\e[?66$p"
 reply "\e[?18;2$y\e[?19;2$y\e[?25;2$y\e[?42;2$y\e[?66;2$y"
 set _appcur 1
@@ -108,3 +108,17 @@ reply ""
 set _vtc18out 1
 push "\e[?7$p\e[4$p"
 reply "\x9b?7;1$y\x9b4;2$y"
+
+# A fresh terminal reports the text cursor shown (DECTCEM set) and ANSI
+# mode (DECANM set); hiding the cursor is reported, and a reset shows it
+# again.
+term vt220 3x20
+set MBMode 0
+push "\e[?25$p\e[?2$p"
+reply "\x9b?25;1$y\x9b?2;1$y"
+push "\e[?25l\e[?25$p"
+reply "\x9b?25;2$y"
+push "\ec\e[?25$p"
+reply "\x9b?25;1$y"
+push "\e[?5h\e[?5$p\e[?5l\e[?5$p"
+reply "\x9b?5;1$y\x9b?5;2$y"
