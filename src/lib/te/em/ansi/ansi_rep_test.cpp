@@ -304,7 +304,8 @@ TEST(AnsiReports, CursorInformationReportWhole)
     for (int g = 0; g < 4; g++) t->vt.CharSet[g] = sets[g];
     t->_vtc18out = 1;
     vt3curinforep(t);
-    EXPECT_EQ(term.take(), "\x90" "1$u24;132;1;O;A;M;2;3;@;%6%50B\x9c");
+    // Line 23 of the screen is line 22 counted from the origin at line 2.
+    EXPECT_EQ(term.take(), "\x90" "1$u22;132;1;O;A;M;2;3;@;%6%50B\x9c");
 
     // GL values without a designator of their own report G0, GR G1.
     t->vt.GL = 4;
