@@ -544,6 +544,10 @@ struct te {
     // are redrawn from their cells (one bit per line of the line table).
     int32_t vpendscroll;
     uint32_t vdirty[(TE_MAXLINES + 31) / 32];
+    // The lines the pending scroll moves: the screen above the status line
+    // for line feeds at the bottom, a scroll region's lines for its own.
+    int32_t vpendtop;
+    int32_t vpendbot;
     // Whether the host may read the screen back (the SCO request that sends
     // the screen's text to the host): off unless the user's settings allow
     // it, since whatever the host reads back arrives as typed input.

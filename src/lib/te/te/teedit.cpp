@@ -424,7 +424,7 @@ void vsline(LPTE lpte, int from, int to)
     blankline(lpte, to);
     EMSAVE save;
     attroff(lpte, &save);
-    VidScrollRegion(lpte, from, to);
+    vidScrollLines(lpte, from, to);
     attron(lpte, &save);
     if (to != lpte->vdestline)
         moveto(lpte, to, 0);

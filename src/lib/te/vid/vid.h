@@ -162,6 +162,11 @@ void VidDelLine(LPTE lpte, int line);
 // Scrolls display lines top..bottom by one line: up when top < bottom (the
 // bottom line is cleared), down when top > bottom (line `bottom` cleared).
 void VidScrollRegion(LPTE lpte, int top, int bottom);
+// The same for the terminal's own line operations: a scroll up of lines
+// from..to is counted while the same lines keep scrolling and moved once
+// when the pixels must be current (a burst of line feeds at the bottom of
+// a scroll region costs one pixel move, as at the bottom of the screen).
+void vidScrollLines(LPTE lpte, int from, int to);
 // Scrolls the pixels of display lines between `from` and `to` by n lines:
 // up when to > from, down when to < from; the uncovered lines are cleared.
 void _scroll(LPTE lpte, int n, int from, int to);

@@ -253,16 +253,45 @@ void vidScrollPending(LPTE lpte)
     if (n <= 0 || !lpte->outflag || !vidDC(lpte))
         return;
     lpte->vpendscroll = 0;
-    scrollPixels(lpte, n, 0, lpte->vlines - 1);
+    scrollPixels(lpte, n, lpte->vpendtop, lpte->vpendbot);
 }
+
+namespace {
+
+// Lines top..bottom scroll up by n. While the same lines keep scrolling the
+// lines are only counted; a scroll of other lines first moves the pixels
+// for the count so far.
+void deferScroll(LPTE lpte, int top, int bottom, int n)
+{
+    int last = vidScreenLines(lpte) - 1;
+    top = teclamp(top, 0, last);
+    bottom = teclamp(bottom, top, last);
+    if (lpte->vpendscroll > 0 && (lpte->vpendtop != top || lpte->vpendbot != bottom))
+        vidScrollPending(lpte);
+    lpte->vpendtop = top;
+    lpte->vpendbot = bottom;
+    lpte->vpendscroll = teclamp(static_cast<long long>(lpte->vpendscroll) + n, 0, bottom - top + 1);
+    vidShiftDirty(lpte, top, bottom, n, true);
+}
+
+// A scroll moves pixels that an update still pending would repaint at the
+// old place, and a window whose lines do not fill it exactly is repainted
+// whole.
+void invalidateIfStale(LPTE lpte)
+{
+    PGL_RECT pending{0, 0, 0, 0};
+    if (PGL_GetUpdateRect(lpte->hwnd, &pending) ||
+        lpte->Lines * lpte->yChar != lpte->vdrect.bottom - lpte->vdrect.top)
+        PGL_InvalidateRect(lpte->hwnd, nullptr);
+}
+
+} // namespace
 
 void vidScrollUp(LPTE lpte, int n)
 {
     if (!beginOutput(lpte) || n <= 0)
         return;
-    int hi = teclamp(lpte->vlines - 1, 0, vidScreenLines(lpte) - 1);
-    lpte->vpendscroll = teclamp(static_cast<long long>(lpte->vpendscroll) + n, 0, hi + 1);
-    vidShiftDirty(lpte, 0, hi, n, true);
+    deferScroll(lpte, 0, lpte->vlines - 1, n);
 }
 
 void _scroll(LPTE lpte, int n, int from, int to)
@@ -298,8 +327,22 @@ void VidScrollRegion(LPTE lpte, int top, int bottom)
         clearLines(lpte, top, top);
     else
         _scroll(lpte, 1, top, bottom);
-    PGL_RECT pending{0, 0, 0, 0};
-    if (PGL_GetUpdateRect(lpte->hwnd, &pending) ||
-        lpte->Lines * lpte->yChar != lpte->vdrect.bottom - lpte->vdrect.top)
-        PGL_InvalidateRect(lpte->hwnd, nullptr);
+    invalidateIfStale(lpte);
+}
+
+void vidScrollLines(LPTE lpte, int from, int to)
+{
+    if (!beginOutput(lpte))
+        return;
+    int last = vidScreenLines(lpte) - 1;
+    from = teclamp(from, 0, last);
+    to = teclamp(to, 0, last);
+    // Line feeds at the bottom of a scroll region (and deleted lines) come
+    // in bursts like those at the bottom of the screen: counted the same way.
+    if (from >= to) {
+        VidScrollRegion(lpte, from, to);
+        return;
+    }
+    deferScroll(lpte, from, to, 1);
+    invalidateIfStale(lpte);
 }

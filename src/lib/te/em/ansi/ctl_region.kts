@@ -171,3 +171,26 @@ row 0 ""
 push "\e[5;10r\e[?3l"
 expect _vscregion 0
 expect vcols 80
+
+# A burst of line feeds at the bottom of a scroll region moves the region's
+# pixels once; text written meanwhile, a second region and a line deleted
+# in between all end up where a full repaint puts them.
+term vt220 8x20
+push "top\e[8;1Hbottom\e[2;6r\e[6;1H"
+repeat 12 "line\r\n"
+push "end\e[3;7r\e[7;1Hx\n\ny\e[4;1H\e[M\e[r"
+row 0 "top"
+row 7 "bottom"
+paintcheck
+
+# Line feeds at the bottom of a region, then a line deleted lower in it
+# before anything is drawn: two different sets of lines scroll, each by
+# its own count.
+term vt220 8x20
+push "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\e[2;6r\e[6;1H"
+push "a\nb\nc\n\e[4;1H\e[M"
+row 1 "4"
+row 2 "a"
+row 3 "  c"
+row 6 "6"
+paintcheck
