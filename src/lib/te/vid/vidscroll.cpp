@@ -155,6 +155,10 @@ void vidClrRect(LPTE lpte, const PGL_RECT* rect)
 
 void VidClear(LPTE lpte)
 {
+    // Every pixel of the text area is about to be cleared: moving them for
+    // a scroll still pending first would be wasted.
+    if (lpte->outflag)
+        lpte->vpendscroll = 0;
     if (!beginPixels(lpte))
         return;
     clearArea(lpte, clearColour(lpte));
