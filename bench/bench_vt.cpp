@@ -111,23 +111,10 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 double MiBs(size_t bytes, double secs) { return secs > 0 ? bytes / (1024.0 * 1024.0) / secs : 0; }
 
-std::string CodePageFile()
-{
-    const char* root = getenv("RDROOT");
-    if (root && root[0] == '/') return std::string(root) + "/src/lib/tcs/codepage.dat";
-    return "";
-}
-
 // A headless session of ours, built as the application builds one.
 TeSession* OpenOurs(int lines, int cols, int emode, std::string* err)
 {
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.lines = lines;
-    c.cols = cols;
-    c.cpfile = CodePageFile();
-    return tes_open(c, err);
+    return tes_open_emulation(emode, lines, cols, err);
 }
 
 // Ours: every block through ttyout, then the batch painted (ttflush) and

@@ -1,6 +1,8 @@
 #include "teheadless.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "teedit.h"
 #include "teout.h"
@@ -134,6 +136,26 @@ void ApplySettings(TeSession* s, const TesConfig& c)
 }
 
 }  // namespace
+
+std::string tes_codepage_file()
+{
+    const char* root = getenv("RDROOT");
+    if (!root || root[0] != '/') return "";
+    std::string path = std::string(root) + "/src/lib/tcs/codepage.dat";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
+}
+
+TeSession* tes_open_emulation(int emode, int lines, int cols, std::string* err)
+{
+    TesConfig c;
+    tes_defaults(&c);
+    c.emode = emode;
+    c.lines = lines;
+    c.cols = cols;
+    c.cpfile = tes_codepage_file();
+    return tes_open(c, err);
+}
 
 void tes_defaults(TesConfig* c)
 {

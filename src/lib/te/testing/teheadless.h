@@ -30,12 +30,22 @@ struct TesConfig {
 };
 void tes_defaults(TesConfig* config);
 
+// The code page data file of the source tree the tests and tools run from
+// ($RDROOT); "" when RDROOT is unset or relative, or the file is missing
+// (sessions then use the built-in tables).
+std::string tes_codepage_file();
+
+
 struct TeSession {
     pgl_t* pgl;
     LPTE lpte;
     std::string replies;  // bytes sent towards the host, oldest first
     size_t replylimit;    // replies beyond this many bytes are dropped
 };
+
+// A session of emulation `emode` with lines x cols, the defaults otherwise
+// and the source tree's code page file; null with a message in *err.
+TeSession* tes_open_emulation(int emode, int lines, int cols, std::string* err);
 
 // A new session, the screen blank with the cursor home, or null with a message in *err (no such emulation, no
 // memory, no surface).

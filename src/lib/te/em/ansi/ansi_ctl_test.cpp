@@ -19,22 +19,10 @@
 
 namespace {
 
-std::string CodePageFile()
-{
-    const char* root = getenv("RDROOT");
-    return root && root[0] == '/' ? std::string(root) + "/src/lib/tcs/codepage.dat" : "";
-}
-
 TeSession* Open(int emode, int lines = 24, int cols = 80)
 {
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.lines = lines;
-    c.cols = cols;
-    c.cpfile = CodePageFile();
     std::string err;
-    TeSession* s = tes_open(c, &err);
+    TeSession* s = tes_open_emulation(emode, lines, cols, &err);
     EXPECT_NE(s, nullptr) << err;
     return s;
 }

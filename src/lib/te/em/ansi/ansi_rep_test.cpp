@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string CodePageFile()
-{
-    const char* root = getenv("RDROOT");
-    if (!root || root[0] != '/') return "";
-    std::string path = std::string(root) + "/src/lib/tcs/codepage.dat";
-    return fs::exists(path) ? path : "";
-}
-
 // A headless terminal of one ANSI/VT type; replies collect in the session.
 class Term {
 public:
@@ -45,7 +37,7 @@ public:
         c.lines = lines;
         c.cols = cols;
         c.mbmode = 0;
-        c.cpfile = CodePageFile();
+        c.cpfile = tes_codepage_file();
         std::string err;
         s_ = tes_open(c, &err);
         EXPECT_NE(s_, nullptr) << name << ": " << err;
