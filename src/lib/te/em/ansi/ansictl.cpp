@@ -155,7 +155,7 @@ void vpr(LPTE lpte)
 // Scrolling the screen or the region (SU, SD); the cursor stays where it
 // was on the screen.
 
-void scrollup(LPTE lpte, int count)
+void scrollscreen(LPTE lpte, int count, bool up)
 {
     int line = lpte->vdestline, col = lpte->vdestcol;
     if (lpte->_vscregion) {
@@ -163,34 +163,21 @@ void scrollup(LPTE lpte, int count)
         regionlines(lpte, &top, &bottom);
         int n = EmBoundCount(count, bottom - top + 1);
         for (int i = 0; i < n; i++)
-            vsline(lpte, top, bottom);
+            up ? vsline(lpte, top, bottom) : vsline(lpte, bottom, top);
     } else {
+        // A status line below the screen must not scroll with it.
+        bool status = lpte->vlines < lpte->Lines;
         int n = EmBoundCount(count, lpte->vlines);
         for (int i = 0; i < n; i++) {
-            vdline(lpte, 0);
-            // A status line below the screen must not scroll with it.
-            if (lpte->vlines < lpte->Lines)
-                viline(lpte, lastline(lpte));
-        }
-    }
-    backto(lpte, line, col);
-}
-
-void scrolldown(LPTE lpte, int count)
-{
-    int line = lpte->vdestline, col = lpte->vdestcol;
-    if (lpte->_vscregion) {
-        int top, bottom;
-        regionlines(lpte, &top, &bottom);
-        int n = EmBoundCount(count, bottom - top + 1);
-        for (int i = 0; i < n; i++)
-            vsline(lpte, bottom, top);
-    } else {
-        int n = EmBoundCount(count, lpte->vlines);
-        for (int i = 0; i < n; i++) {
-            if (lpte->vlines < lpte->Lines)
-                vdline(lpte, lastline(lpte));
-            viline(lpte, 0);
+            if (up) {
+                vdline(lpte, 0);
+                if (status)
+                    viline(lpte, lastline(lpte));
+            } else {
+                if (status)
+                    vdline(lpte, lastline(lpte));
+                viline(lpte, 0);
+            }
         }
     }
     backto(lpte, line, col);
@@ -658,10 +645,10 @@ void vtcontrol(LPTE lpte)
         vdelete(lpte, count1(lpte, TE_MAXCOLS));
         break;
     case 'S':  // SU
-        scrollup(lpte, vtdefp1(lpte));
+        scrollscreen(lpte, vtdefp1(lpte), true);
         break;
     case 'T':  // SD
-        scrolldown(lpte, vtdefp1(lpte));
+        scrollscreen(lpte, vtdefp1(lpte), false);
         break;
     case 'X':  // ECH
         verasech(lpte, lpte->vdestline, lpte->vdestcol, count1(lpte, TE_MAXCOLS));
