@@ -817,40 +817,41 @@ void erasedisplay(LPTE lpte, int selective)
     lpte->erasemode = 0;
 }
 
-void insline(LPTE lpte, int count)
+namespace {
+
+// IL and DL inside a region: the line at `from` moves to `to` as a blank
+// line, once for each line inserted or deleted, and everything between
+// moves one line towards `from`. The cursor keeps its place.
+void regionshift(LPTE lpte, int count, bool insert)
 {
     int line = lpte->vdestline, col = lpte->vdestcol;
-    if (lpte->_vscregion && lpte->_vscregbot < lpte->Lines - 1) {
-        // The region's bottom line comes up to the cursor line as a blank
-        // line: everything between moves down one.
-        int top, bottom;
-        regionlines(lpte, &top, &bottom);
-        int cur = teclamp(line, 0, lastline(lpte));
-        int span = cur > bottom ? cur - bottom : bottom - cur;
-        int n = EmBoundCount(count, span + 1);
-        for (int i = 0; i < n; i++)
-            vsline(lpte, bottom, cur);
-        backto(lpte, line, col);
-        return;
-    }
-    vilines(lpte, line, count);
+    int top, bottom;
+    regionlines(lpte, &top, &bottom);
+    int cur = teclamp(line, 0, lastline(lpte));
+    int span = cur > bottom ? cur - bottom : bottom - cur;
+    int n = EmBoundCount(count, span + 1);
+    for (int i = 0; i < n; i++)
+        insert ? vsline(lpte, bottom, cur) : vsline(lpte, cur, bottom);
+    backto(lpte, line, col);
+}
+
+}  // namespace
+
+void insline(LPTE lpte, int count)
+{
+    // The region's bottom line comes up to the cursor line as a blank line.
+    if (lpte->_vscregion && lpte->_vscregbot < lpte->Lines - 1)
+        regionshift(lpte, count, true);
+    else
+        vilines(lpte, lpte->vdestline, count);
 }
 
 void delline(LPTE lpte, int count)
 {
-    int line = lpte->vdestline, col = lpte->vdestcol;
-    if (lpte->_vscregion) {
-        int top, bottom;
-        regionlines(lpte, &top, &bottom);
-        int cur = teclamp(line, 0, lastline(lpte));
-        int span = cur > bottom ? cur - bottom : bottom - cur;
-        int n = EmBoundCount(count, span + 1);
-        for (int i = 0; i < n; i++)
-            vsline(lpte, cur, bottom);
-        backto(lpte, line, col);
-        return;
-    }
-    vdlines(lpte, line, count);
+    if (lpte->_vscregion)
+        regionshift(lpte, count, false);
+    else
+        vdlines(lpte, lpte->vdestline, count);
 }
 
 void vt_ri(LPTE lpte)
