@@ -18,10 +18,18 @@ kestrel_library(kestrel_te_testing
   DEPS kestrel_te)
 target_include_directories(kestrel_te_testing PUBLIC ${TE_TESTING_DIR})
 
-# Every *.kts script under src/lib/te, whole and one byte at a time.
+# Every *.kts script under src/lib/te, whole and one byte at a time. The
+# registered binary checks the harness itself; the scripts run as two tests
+# of their own (whole and byte by byte), so that ctest runs them side by side.
 kestrel_test(te_scripts_test
   SOURCES ${TE_TESTING_DIR}/tescript_test.cpp
   DEPS kestrel_te_testing)
+set_property(TEST te_scripts_test APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-Kts/Script.*")
+foreach(kts_mode whole bytewise)
+  add_test(NAME te_scripts_${kts_mode} COMMAND te_scripts_test --gtest_filter=Kts/Script.*_${kts_mode})
+  set_tests_properties(te_scripts_${kts_mode} PROPERTIES
+    ENVIRONMENT "RDROOT=${KESTREL_SOURCE_ROOT};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endforeach()
 
 kestrel_test(em_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/em_test.cpp
