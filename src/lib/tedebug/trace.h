@@ -15,6 +15,7 @@ enum : unsigned {
     TRACE_EMULATION = 0x10,      // emulation selection, remote size
     TRACE_KEYBOARD = 0x200,      // keyboard layouts
     TRACE_CONNECTION = 0x800,    // connections
+    TRACE_PRINT = 0x1000,        // printing and capture
     TRACE_SSH = 0x4000,
     TRACE_DEBUG = 0x8000,        // Dump_Debug
     TRACE_RESIZE = 0x40000,

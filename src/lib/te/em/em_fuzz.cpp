@@ -16,6 +16,7 @@
 
 #include "ansi/ansi.h"
 #include "teedit.h"
+#include "teprint.h"
 #include "teheadless.h"
 #include "tesb.h"
 #include "vid/vid.h"
@@ -120,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // parser is back in its ground state (unless the print controller,
     // which takes every byte for the printer, is running).
     LPTE t = s->lpte;
-    const printer_data& pr = t->pr_data[t->current_printer];
-    if (t->pfnEmProcs == &ansiproc && (pr.prstat & 0x6) != 0x4) {
+    if (t->pfnEmProcs == &ansiproc && (prcurstate(t) & 0x6) != 0x4) {
         const uint8_t can = 0x18;
         tes_feed(s, &can, 1);
         if (t->_emstate != 0 || t->_vtdcson != 0) abort();

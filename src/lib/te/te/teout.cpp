@@ -60,11 +60,8 @@ void ttyout(LPTE lpte, int byte)
         sbdisplay(lpte, 0);
     // The capture keeps the stream as received, except what a printer slot
     // is taking (that goes to the printer, which may itself be the capture).
-    if (lpte->castat == 2) {
-        int cur = lpte->current_printer;
-        if (cur < 0 || cur >= TE_PRINTERS || !(lpte->pr_data[cur].prstat & 0x4))
-            capture(lpte, byte & 0xFF);
-    }
+    if (lpte->castat == 2 && !(prcurstate(lpte) & PR_PRINTING))
+        capture(lpte, byte & 0xFF);
     TEemout(lpte, byte & 0xFF);
 }
 

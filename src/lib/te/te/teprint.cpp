@@ -28,10 +28,13 @@
 #include "trace.h"
 #include "vid.h"
 
-namespace {
+printer_data* prcurrent(LPTE lpte)
+{
+    if (lpte->current_printer < 0 || lpte->current_printer >= TE_PRINTERS) return nullptr;
+    return &lpte->pr_data[lpte->current_printer];
+}
 
-// Trace mask of printing and capture.
-constexpr unsigned TRACE_PRINT = 0x1000;
+namespace {
 
 // "#" numbering tries this many names before giving up: a directory full
 // of old captures must not turn opening a file into an endless search.
@@ -60,12 +63,6 @@ const char* const kControlNames[32] = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
     "DLE", "XON", "DC2", "XOF", "DC4", "NAK", "SYN", "ETB", "CAN", "EOM", "SUB", "ESC", "FS",  "GS",  "RS",  "US",
 };
-
-printer_data* curslot(LPTE lpte)
-{
-    if (lpte->current_printer < 0 || lpte->current_printer >= TE_PRINTERS) return nullptr;
-    return &lpte->pr_data[lpte->current_printer];
-}
 
 bool streammode(int mode) { return mode == PM_FILE || mode == PM_FILE2 || mode == PM_SPOOLER; }
 
@@ -612,7 +609,7 @@ int setcapt(LPTE lpte, int state)
             if (!lpte->cfp) return 1;
         }
     } else {
-        printer_data* p = curslot(lpte);
+        printer_data* p = prcurrent(lpte);
         if (p && p->prmode == PM_CAPTURE) p->prstat = PR_CLOSED;
         lpte->castat = 0;
         if (mode == PM_PRINTJOB) jobrelease(lpte);
@@ -642,7 +639,7 @@ void capture(LPTE lpte, int byte)
 
 int setprint(LPTE lpte, int state)
 {
-    printer_data* p = curslot(lpte);
+    printer_data* p = prcurrent(lpte);
     if (!p || state == p->prstat) return 0;
     if (p->prmode == PM_NONE) {
         // Nowhere to print: the state is still kept, so that a print
@@ -669,7 +666,7 @@ int setprint(LPTE lpte, int state)
 
 void tprint(LPTE lpte, int byte)
 {
-    printer_data* p = curslot(lpte);
+    printer_data* p = prcurrent(lpte);
     if (!p || p->prstat <= PR_OPEN) return;
     if (p->m_nPrintStopFlags & 0x2) lpte->prpausestart = static_cast<int32_t>(PGL_GetTickCount());
     printbyte(lpte, p, byte & 0xFF);
@@ -690,7 +687,7 @@ void prcurlin(LPTE lpte, int line)
 
 void prscreen(LPTE lpte)
 {
-    printer_data* p = curslot(lpte);
+    printer_data* p = prcurrent(lpte);
     if (!p) return;
     int saved = p->prstat;
     if (setprint(lpte, PR_PRINTING) != 0) return;
@@ -709,7 +706,7 @@ void prscreen(LPTE lpte)
 
 void prautoline(LPTE lpte)
 {
-    const printer_data* p = curslot(lpte);
+    const printer_data* p = prcurrent(lpte);
     // While the slot prints host data the line is on its way already.
     if (!p || (p->prstat & 0x4)) return;
     setprint(lpte, PR_PRINTING);
@@ -756,7 +753,7 @@ int _te_macsub(LPTE lpte, const char* pattern, char* out, int size, int digits, 
 
 FILE* cpopen(LPTE lpte, const char* pattern, int mode, int printer)
 {
-    const printer_data* p = curslot(lpte);
+    const printer_data* p = prcurrent(lpte);
     if (!printer) lfreestr(&lpte->rcafile);
     int flags = printer ? (p ? p->prflags : 0) : lpte->caflags;
     const char* kind = printer ? "Printer" : "Capture";
@@ -777,7 +774,7 @@ int cpclose(LPTE lpte, FILE* stream, int mode)
         return 0;
     }
     if (!stream) return 0;
-    const printer_data* p = curslot(lpte);
+    const printer_data* p = prcurrent(lpte);
     bool formfeed = stream == lpte->pfp && p && (mode == PM_FILE || mode == PM_FILE2) && (p->prsettype & PRS_FORMFEED);
     if (stream == lpte->pfp) lpte->pfp = nullptr;
     if (stream == lpte->cfp) lpte->cfp = nullptr;

@@ -52,6 +52,15 @@ enum : int {
 
 // Capture state 0 off, 1 paused, 2 capturing; 1 when the destination could
 // not be opened (the state is then unchanged).
+// The current printer slot, null when `current_printer` names none.
+printer_data* prcurrent(LPTE lpte);
+// Its state (`prstat`), 0 without a current slot.
+inline int prcurstate(LPTE lpte)
+{
+    const printer_data* p = prcurrent(lpte);
+    return p ? p->prstat : PR_CLOSED;
+}
+
 int setcapt(LPTE lpte, int state);
 // One received byte to the capture.
 void capture(LPTE lpte, int byte);

@@ -60,6 +60,18 @@ enum : int {
     AS_SCOKEY = 20,                             // ESC Q: 20..23
 };
 
+// Control bytes the module's files test for.
+enum : int {
+    C0_CAN = 0x18,
+    C0_SUB = 0x1A,
+    C0_ESC = 0x1B,
+    C1_CSI = 0x9B,
+    C1_ST = 0x9C,
+};
+// What SUB leaves where a character was lost: the shaded block, TCS 0x2B0
+// given as a TCS character (CA_TCS | 0x2B0).
+inline constexpr int SUB_GLYPH = 0x12B0;
+
 inline bool ansi_is(LPTE lpte, int bits) { return (lpte->_vemode & bits) != 0; }
 inline bool ansi_vt52(LPTE lpte) { return lpte->_vemode == VE_VT52; }
 // Whether answers and keys use the single-byte C1 introducers (0x9B CSI,

@@ -12,15 +12,6 @@
 
 namespace {
 
-constexpr int ESC = 0x1B;
-constexpr int CAN = 0x18;
-constexpr int SUB = 0x1A;
-constexpr int ST8 = 0x9C;
-constexpr int CSI8 = 0x9B;
-
-// The glyph SUB leaves on the screen (TCS 0x2B0, a shaded block).
-constexpr int kSubGlyph = 0x12B0;
-
 // Bytes `_vtbuf` keeps: the last position takes the terminating zero.
 constexpr int kVtbufKeep = TE_VTBUFSIZE - 1;
 
@@ -249,20 +240,18 @@ void DcsEnd(LPTE lpte)
 // they end every other sequence; SUB leaves its glyph.
 bool Cancelled(LPTE lpte, int c)
 {
-    if (c != CAN && c != SUB) return false;
+    if (c != C0_CAN && c != C0_SUB) return false;
     lpte->_vtdcson = 0;
     lpte->_vdcstate = 0;
     lpte->_vtmpkey = -1;
     lpte->_emstate = AS_GROUND;
     VtbufRestart(lpte);
-    if (c == SUB) ansiout2(lpte, kSubGlyph);
+    if (c == C0_SUB) ansiout2(lpte, SUB_GLYPH);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // Printing
-
-printer_data& Slot(LPTE lpte) { return lpte->pr_data[teclamp(lpte->current_printer, 0, TE_PRINTERS - 1)]; }
 
 bool AuxConfigured(LPTE lpte) { return lpte->aux_port != 0 && lpte->aux_baud != 0; }
 
@@ -306,7 +295,7 @@ void EndPrinting(LPTE lpte)
 // The withheld start of a control sequence that did not end printing.
 void PrintWithheld(LPTE lpte, int digit)
 {
-    const char text[] = {static_cast<char>(ESC), '[', static_cast<char>(digit), 0};
+    const char text[] = {static_cast<char>(C0_ESC), '[', static_cast<char>(digit), 0};
     emprstr(lpte, text);
 }
 
@@ -323,7 +312,7 @@ bool Scan(LPTE lpte, int c)
             return false;
         }
         lpte->_pstate = 0;
-        emtprint(lpte, ESC);
+        emtprint(lpte, C0_ESC);
         emtprint(lpte, c);
         return false;
     case 2:
@@ -343,9 +332,9 @@ bool Scan(LPTE lpte, int c)
         return Scan(lpte, c);
     default:
         lpte->_pstate = 0;
-        if (c == ESC) {
+        if (c == C0_ESC) {
             lpte->_pstate = 1;
-        } else if (c == CSI8 && lpte->_vt200mode == 2 && !vt52) {
+        } else if (c == C1_CSI && lpte->_vt200mode == 2 && !vt52) {
             lpte->_pstate = 2;
         } else {
             emtprint(lpte, c);
@@ -376,9 +365,9 @@ void dcstring(LPTE lpte, int c)
         }
         break;
     default:
-        if (c == ESC) {
+        if (c == C0_ESC) {
             lpte->_vtdcson = 3;
-        } else if (c == ST8 && lpte->_vt200mode == 2) {
+        } else if (c == C1_ST && lpte->_vt200mode == 2) {
             DcsEnd(lpte);
         } else {
             // A decoded character is no part of any body this terminal
@@ -565,12 +554,13 @@ int ansiprint(LPTE lpte, int c)
     }
     // Printing with display lets the parser see the byte too; the print
     // controller alone keeps it from the screen.
-    return Slot(lpte).prstat & 2;
+    return prcurstate(lpte) & 2;
 }
 
 void emprstr(LPTE lpte, const char* text)
 {
-    if (!text || Slot(lpte).prmode == PM_CAPTURE) return;
+    const printer_data* slot = prcurrent(lpte);
+    if (!text || !slot || slot->prmode == PM_CAPTURE) return;
     for (const char* p = text; *p; p++) tprint(lpte, static_cast<unsigned char>(*p));
 }
 

@@ -19,6 +19,7 @@
 #include "lstr.h"
 #include "te/teedit.h"
 #include "te/teout.h"
+#include "te/teprint.h"
 #include "vid/vid.h"
 
 const TEPROC ansiproc = {ansiemout, ansiemkey, ansiemblk, ansieminit};
@@ -57,9 +58,6 @@ const AnsiType* FindType(const char* name)
     return nullptr;
 }
 
-constexpr int ESC = 0x1B;
-constexpr int CAN = 0x18;
-constexpr int SUB = 0x1A;
 constexpr int DEL = 0x7F;
 
 // Parser states of VT52 direct cursor addressing (ESC Y line column): the
@@ -68,9 +66,6 @@ constexpr int DEL = 0x7F;
 // key definition (20-23).
 constexpr int AS_VT52LINE = 10;
 constexpr int AS_VT52COL = 11;
-
-// The shaded block SUB leaves where a character was lost (TCS 0x2B0).
-constexpr int SUB_GLYPH = 0x2B0;
 
 // Parameter values saturate here: no count or position the parser hands
 // on can overflow, whatever number of digits the host sends.
@@ -225,7 +220,7 @@ void Cancel(LPTE lpte, int c)
 {
     lpte->_emstate = AS_GROUND;
     lpte->_vtdcson = 0;
-    if (c == SUB) ansiout2(lpte, static_cast<int>(CA_TCS) | SUB_GLYPH);
+    if (c == C0_SUB) ansiout2(lpte, SUB_GLYPH);
 }
 
 void Backspace(LPTE lpte)
@@ -353,11 +348,11 @@ void ControlC0(LPTE lpte, int c)
 void ControlC0High(LPTE lpte, int c)
 {
     switch (c) {
-    case CAN:
-    case SUB:
+    case C0_CAN:
+    case C0_SUB:
         Cancel(lpte, c);
         break;
-    case ESC:
+    case C0_ESC:
         // The SCO console drops a sequence interrupted by ESC, and the ESC
         // with it.
         if (lpte->_emstate != AS_GROUND && IsSco(lpte)) {
@@ -533,12 +528,6 @@ void Dispatch(LPTE lpte, int f)
     else vtcontrol(lpte);
 }
 
-bool PrinterActive(LPTE lpte)
-{
-    int slot = lpte->current_printer;
-    if (slot < 0 || slot >= TE_PRINTERS) return false;
-    return (lpte->pr_data[slot].prstat & (2 | 4)) != 0;
-}
 
 }  // namespace
 
@@ -656,23 +645,19 @@ void ansiout(LPTE lpte, int c)
 {
     if (lpte->_vmaskpar && c <= 0xFF) c &= 0x7F;
     CheckState(lpte);
+    // A device control string body and an SCO key definition take every
+    // byte until their end (CAN and SUB included: they cancel them).
     if (lpte->_vtdcson >= 2) {
-        // A device control string lasts until its terminator, or until
-        // CAN or SUB cancel it like every other sequence.
-        if (c == CAN || c == SUB) Cancel(lpte, c);
-        else dcstring(lpte, c);
+        dcstring(lpte, c);
         return;
     }
     if (lpte->_emstate >= AS_SCOKEY) {
-        // The same for an SCO key definition whose closing delimiter never
-        // comes: it must not swallow the host's output for good.
-        if (c == CAN || c == SUB) Cancel(lpte, c);
-        else ansidnfkey(lpte, c);
+        ansidnfkey(lpte, c);
         return;
     }
-    if (PrinterActive(lpte) && ansiprint(lpte, c) == 0) return;
+    if ((prcurstate(lpte) & (2 | 4)) && ansiprint(lpte, c) == 0) return;
     // The SCO modes that show controls as characters (SGR 11 and 12).
-    if (lpte->vt.GL >= 4 && lpte->_emstate == AS_GROUND && c != ESC) {
+    if (lpte->vt.GL >= 4 && lpte->_emstate == AS_GROUND && c != C0_ESC) {
         ansiout2(lpte, c);
         return;
     }

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int ESC = 0x1B;
-
 void SendBytes(LPTE lpte, const char* text, size_t len)
 {
     for (size_t i = 0; i < len; i++) dcomout(lpte, static_cast<unsigned char>(text[i]));
@@ -25,7 +23,7 @@ void SendCsi(LPTE lpte)
     if (ansi_c1out(lpte)) {
         dcomout(lpte, 0x9B);
     } else {
-        dcomout(lpte, ESC);
+        dcomout(lpte, C0_ESC);
         dcomout(lpte, '[');
     }
 }
@@ -39,10 +37,10 @@ void SendDcs(LPTE lpte, const char* text, size_t len)
         SendBytes(lpte, text, len);
         dcomout(lpte, 0x9C);
     } else {
-        dcomout(lpte, ESC);
+        dcomout(lpte, C0_ESC);
         dcomout(lpte, 'P');
         SendBytes(lpte, text, len);
-        dcomout(lpte, ESC);
+        dcomout(lpte, C0_ESC);
         dcomout(lpte, '\\');
     }
 }
