@@ -28,12 +28,6 @@
 #include "trace.h"
 #include "vid.h"
 
-printer_data* prcurrent(LPTE lpte)
-{
-    if (lpte->current_printer < 0 || lpte->current_printer >= TE_PRINTERS) return nullptr;
-    return &lpte->pr_data[lpte->current_printer];
-}
-
 namespace {
 
 // "#" numbering tries this many names before giving up: a directory full

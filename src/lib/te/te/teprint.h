@@ -52,8 +52,13 @@ enum : int {
 
 // Capture state 0 off, 1 paused, 2 capturing; 1 when the destination could
 // not be opened (the state is then unchanged).
-// The current printer slot, null when `current_printer` names none.
-printer_data* prcurrent(LPTE lpte);
+// The current printer slot, null when `current_printer` names none. Every
+// received byte asks for its state, so both are inline.
+inline printer_data* prcurrent(LPTE lpte)
+{
+    if (lpte->current_printer < 0 || lpte->current_printer >= TE_PRINTERS) return nullptr;
+    return &lpte->pr_data[lpte->current_printer];
+}
 // Its state (`prstat`), 0 without a current slot.
 inline int prcurstate(LPTE lpte)
 {
