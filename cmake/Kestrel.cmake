@@ -31,8 +31,9 @@ function(kestrel_library name)
 endfunction()
 
 # kestrel_test(NAME SOURCES... [DEPS libs...]): a GoogleTest binary registered
-# with ctest. Tests see RDROOT set to the source tree; a test that needs a
-# home directory makes a temporary one and points HOME at it.
+# with ctest. Tests see RDROOT set to the source tree and Qt's offscreen
+# platform; a test that needs a home directory makes a temporary one and
+# points HOME at it.
 function(kestrel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -41,7 +42,7 @@ function(kestrel_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "RDROOT=${KESTREL_SOURCE_ROOT};ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "RDROOT=${KESTREL_SOURCE_ROOT};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
 
 # kestrel_fuzzer(NAME SOURCE DEPS libs... [CORPUS dir] [SECONDS n]): a
@@ -69,4 +70,17 @@ function(kestrel_fuzzer name)
     COMMAND ${CMAKE_COMMAND} -E env RDROOT=${KESTREL_SOURCE_ROOT}
             sh -c "rm -rf '${work}' && mkdir -p '${work}' && exec \"$0\" -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 -artifact_prefix='${work}/' '${work}' ${seeds}"
             $<TARGET_FILE:${name}>)
+endfunction()
+
+# kestrel_qttest(NAME SOURCES... [DEPS libs...]): a Qt Test binary (moc run
+# on its sources) registered with ctest, on Qt's offscreen platform.
+function(kestrel_qttest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${KESTREL_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "RDROOT=${KESTREL_SOURCE_ROOT};QT_QPA_PLATFORM=offscreen")
 endfunction()

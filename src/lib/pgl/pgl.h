@@ -215,6 +215,16 @@ struct PglHost {
     void (*settitle)(pgl_t* pgl, const char* title);
     // The frame's position on the screen.
     void (*framepos)(pgl_t* pgl, int* x, int* y);
+
+    // Modal dialogs and the clipboard. Unlike the hooks above these are
+    // called with or without a widget; a null hook gives the default of the
+    // matching win* function below.
+    void (*showfatalerror)(pgl_t* pgl, int fatal, const char* message);
+    int (*showyesno)(pgl_t* pgl, const char* title, const char* message);
+    // A malloc-ed UTF-8 copy of the entered text, null when cancelled.
+    char* (*getentry)(pgl_t* pgl, const char* title, int password, const char* message);
+    void (*copytext)(pgl_t* pgl, const char* text);
+    char* (*getcopytext)(pgl_t* pgl);  // malloc-ed UTF-8, null when empty
 };
 void pgl_sethost(const PglHost* host);  // null: no host
 const PglHost* pgl_gethost();
@@ -271,6 +281,23 @@ void wincursor();
 void windocopy();
 int wingetkeystate();
 int winopenpty();
+
+// Modal questions to the user, through the host. Without a host hook a
+// fatal-error box goes to standard error, a yes/no question is answered No
+// and a text entry is cancelled, so nothing headless ever waits for a person.
+void winshowfatalerror(pgl_t* pgl, int fatal, const char* message);
+int winshowyesno(pgl_t* pgl, const char* title, const char* message);  // 1 for Yes
+// A malloc-ed copy of the entered text in UTF-8 (the caller frees it), null
+// when the user cancelled. `password` hides what is typed.
+char* wingetentry(pgl_t* pgl, const char* title, int password, const char* message);
+// The clipboard: `text` is bytes, each shown as one Latin-1 character;
+// wingetcopytext returns a malloc-ed UTF-8 copy (the caller frees it), null
+// when there is no text.
+void wincopytext(pgl_t* pgl, const char* text);
+char* wingetcopytext(pgl_t* pgl);
+// PGL_HideCaret / PGL_ShowCaret of the context's window.
+void winhidecaret(pgl_t* pgl);
+void winshowcaret(pgl_t* pgl);
 
 // ---------------------------------------------------------------------------
 // Drawing and fonts over the raster engine

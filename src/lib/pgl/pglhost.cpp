@@ -273,5 +273,50 @@ void windocopy() { fputs("windocopy called, not implemented\n", stderr); }
 int wingetkeystate() { return 0; }
 int winopenpty() { return 0; }
 
+void winshowfatalerror(pgl_t* pgl, int fatal, const char* message)
+{
+    if (g_host && g_host->showfatalerror)
+        g_host->showfatalerror(pgl, fatal, message ? message : "");
+    else
+        fprintf(stderr, "%s: %s\n", fatal ? "Fatal error" : "Error", message ? message : "");
+}
+
+int winshowyesno(pgl_t* pgl, const char* title, const char* message)
+{
+    if (g_host && g_host->showyesno)
+        return g_host->showyesno(pgl, title ? title : "", message ? message : "") ? 1 : 0;
+    return 0;
+}
+
+char* wingetentry(pgl_t* pgl, const char* title, int password, const char* message)
+{
+    if (g_host && g_host->getentry)
+        return g_host->getentry(pgl, title ? title : "", password, message ? message : "");
+    return nullptr;
+}
+
+void wincopytext(pgl_t* pgl, const char* text)
+{
+    if (g_host && g_host->copytext)
+        g_host->copytext(pgl, text ? text : "");
+}
+
+char* wingetcopytext(pgl_t* pgl)
+{
+    return g_host && g_host->getcopytext ? g_host->getcopytext(pgl) : nullptr;
+}
+
+void winhidecaret(pgl_t* pgl)
+{
+    if (pgl && pgl->hwnd)
+        PGL_HideCaret(pgl->hwnd);
+}
+
+void winshowcaret(pgl_t* pgl)
+{
+    if (pgl && pgl->hwnd)
+        PGL_ShowCaret(pgl->hwnd);
+}
+
 void winbeginpaint(pgl_t*) {}
 void winendpaint(pgl_t*) {}
