@@ -1,0 +1,130 @@
+// The services every connection kind shares: the common settings, the
+// terminal-type name and the modal dialogs, which go through the graphics
+// layer's host so that nothing here needs a window system.
+#include "kelconnection.h"
+
+#include "keldict.h"
+#include "trace.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Dialog texts are formatted into a fixed buffer: longer texts are cut at
+// 1023 bytes rather than growing a box the user cannot read anyway.
+constexpr size_t kDialogText = 1024;
+
+void formatText(char (&out)[kDialogText], const char* fmt, va_list args)
+{
+    out[0] = '\0';
+    if (fmt && std::vsnprintf(out, sizeof out, fmt, args) < 0)
+        out[0] = '\0';
+}
+
+// Terminal names by `emulate` index, as announced to hosts and put in TERM.
+// Indexes 22 and 23 select no character-cell terminal.
+const char* const kTerminalNames[] = {
+    "ADM1",    "ANSI",    "AT386",  "IBM3101", "PCTERM", "ANSI",       "TTY",        "TV912",
+    "TV925",   "TV950",   "VT100",  "linux",   "VT220",  "VT220-7",    "VT320",      "VT320-7",
+    "VT420",   "WY50",    "WY60",   "WY60-25", "IBM3151", "IBM3151-25", nullptr,     nullptr,
+    "xterm-color",
+};
+
+} // namespace
+
+KelConnection::KelConnection() = default;
+
+KelConnection::~KelConnection() = default;
+
+void KelConnection::Log(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    TE_Trace_VA(TRACE_CONNECTION, fmt, args);
+    va_end(args);
+}
+
+void KelConnection::ShowError(int fatal, const char* fmt, ...)
+{
+    entryWaiting = true;
+    char message[kDialogText];
+    va_list args;
+    va_start(args, fmt);
+    formatText(message, fmt, args);
+    va_end(args);
+    TE_Trace(TRACE_CONNECTION, "%s ERROR: %s\n", fatal ? "FATAL" : "", message);
+    winshowfatalerror(_pgl, fatal, message);
+    entryWaiting = false;
+}
+
+bool KelConnection::AlertYesNo(const char* title, const char* fmt, ...)
+{
+    entryWaiting = true;
+    char message[kDialogText];
+    va_list args;
+    va_start(args, fmt);
+    formatText(message, fmt, args);
+    va_end(args);
+    bool yes = winshowyesno(_pgl, title, message) != 0;
+    entryWaiting = false;
+    return yes;
+}
+
+std::string KelConnection::Entry(const char* title, bool isPassword, const char* fmt, ...)
+{
+    entryWasCanceled = false;
+    entryWaiting = true;
+    char prompt[kDialogText];
+    va_list args;
+    va_start(args, fmt);
+    formatText(prompt, fmt, args);
+    va_end(args);
+    char* text = wingetentry(_pgl, title, isPassword ? 1 : 0, prompt);
+    std::string result;
+    if (text) {
+        result = text;
+        // A typed password must not linger in freed heap memory.
+        if (isPassword)
+            explicit_bzero(text, std::strlen(text));
+        std::free(text);
+    } else {
+        entryWasCanceled = true;
+    }
+    entryWaiting = false;
+    return result;
+}
+
+void KelConnection::UseDictionary(KelDict* dict)
+{
+    if (!dict)
+        return;
+    _username = dict->stringValueForKey("user");
+    _hostname = dict->stringValueForKey("node");
+    _port = dict->intValueForKey("port");
+    _rows = dict->intValueForKey("lines");
+    _cols = dict->intValueForKey("col");
+    _emulation = dict->intValueForKey("emulate");
+    _teltermtype = dict->stringValueForKey("teltermtype");
+}
+
+std::string KelConnection::GetEmName()
+{
+    if (!_teltermtype.empty())
+        return _teltermtype;
+    return KelTerminalName(_emulation);
+}
+
+std::string KelTerminalName(int emulate)
+{
+    constexpr int count = static_cast<int>(sizeof kTerminalNames / sizeof kTerminalNames[0]);
+    if (emulate < 0 || emulate >= count || !kTerminalNames[emulate])
+        return std::string();
+    std::string name = kTerminalNames[emulate];
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}

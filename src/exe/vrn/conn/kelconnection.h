@@ -1,0 +1,119 @@
+// The connection of a session to its host: the abstract KelConnection with
+// the services every kind shares (common settings, terminal-type name, the
+// user dialogs and the trace), and the local shell on a pseudo-terminal.
+// The Telnet and SSH kinds derive from the same base.
+//
+// No Qt here: dialogs go through the graphics layer's host (pgl.h), so the
+// connections run headless in tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <sys/types.h>
+
+#include "pgl.h"
+
+class KelDict;
+
+class KelConnection {
+public:
+    KelConnection();
+    virtual ~KelConnection();
+    KelConnection(const KelConnection&) = delete;
+    KelConnection& operator=(const KelConnection&) = delete;
+
+    // Trace under the connection mask (0x800).
+    virtual void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // A modal error box (message truncated to 1023 bytes), traced as well.
+    virtual void ShowError(int fatal, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // A modal text entry; the entered text, or "" with entryWasCanceled set.
+    virtual std::string Entry(const char* title, bool isPassword, const char* fmt, ...)
+        __attribute__((format(printf, 4, 5)));
+    virtual bool AlertYesNo(const char* title, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+    // The descriptor to watch (> 0) when connected, -2 while connecting, 0
+    // or another negative value on failure (the user has been told why).
+    virtual int MakeConnection() = 0;
+    virtual int ContinueConnection() { return 0; }
+    virtual void ChangePtySize(int rows, int cols) = 0;
+    // Sends all `len` bytes (what the far end cannot take now is kept and
+    // sent by FlushOutput, never dropped); a negative value when the
+    // connection is broken.
+    virtual int Comout(const unsigned char* buf, int len) = 0;
+    // Bytes placed in buf, 0 when nothing is waiting, -1 when closed or broken.
+    virtual int Read(unsigned char* buf, int len) = 0;
+    virtual void Disconnect() = 0;
+    virtual void UseDictionary(KelDict* dict);
+    int Comout(unsigned char c) { return Comout(&c, 1); }
+    virtual bool IsConnected() { return false; }
+    // > 0 when more can be read at once, 0 when not, < 0 when broken.
+    virtual int HasData() { return 0; }
+    // The terminal type announced to the host ("linux", "vt220-7" ...).
+    virtual std::string GetEmName();
+
+    // Output the far end could not take yet: bytes still queued, and a try
+    // to send more of them. FlushOutput returns what is still queued, or a
+    // negative value when the connection broke. The session calls it from
+    // its update timer while PendingOutput() is non-zero.
+    virtual size_t PendingOutput() const { return 0; }
+    virtual long FlushOutput() { return 0; }
+
+    void setPGL(pgl_t* pgl) { _pgl = pgl; }
+    pgl_t* PGL() const { return _pgl; }
+
+    std::string _username;
+    std::string _hostname;
+    std::string _password;
+    std::string _teltermtype;
+    int _emulation = 1;
+    int _rows = 0, _cols = 0;
+    int _port = 0;
+    int _fd = 0;
+    pgl_t* _pgl = nullptr;
+    bool entryWasCanceled = false;
+    bool entryWaiting = false;
+};
+
+// The terminal-type name of an `emulate` index with no override: the
+// table's name in lower case, "" for indexes without a terminal.
+std::string KelTerminalName(int emulate);
+
+// A shell on a local pseudo-terminal.
+class KelLocalConnection : public KelConnection {
+public:
+    KelLocalConnection() = default;
+    ~KelLocalConnection() override;
+
+    int MakeConnection() override;
+    void ChangePtySize(int rows, int cols) override;
+    int Comout(const unsigned char* buf, int len) override;
+    using KelConnection::Comout;
+    int Read(unsigned char* buf, int len) override;
+    void Disconnect() override;
+    bool IsConnected() override { return _fd > 0; }
+    size_t PendingOutput() const override { return _pending.size() - _pendingAt; }
+    long FlushOutput() override;
+
+    // The shell's process id (0 when none is running or it was reaped).
+    pid_t ChildPid() const { return _child; }
+    // The wait status of the reaped shell, -1 while none was reaped.
+    int ExitStatus() const { return _exitStatus; }
+
+    struct termios _term{};
+    struct winsize _win{};
+
+private:
+    bool ReapChild(int waitMs);
+    void HangUpChild();
+    long WriteOut(const unsigned char* buf, size_t len);
+
+    pid_t _child = 0;
+    int _exitStatus = -1;
+    std::string _pending;  // output the pseudo-terminal could not take yet
+    size_t _pendingAt = 0;
+};
+
+// The line settings and window size a local shell starts with.
+void setupTtyParam(struct termios* term, struct winsize* win, int cols, int rows);
