@@ -1,0 +1,337 @@
+// The application session with its real window (offscreen platform) and a
+// real shell on a pseudo-terminal: start-up, titles, the banner, typing,
+// settings applied to the engine, the data pump under a flood, a shell that
+// exits with close-on-disconnect, and key maps.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+#include <fstream>
+#include <string>
+
+#include "app.h"
+#include "appint.h"
+#include "em.h"
+#include "kelconnection.h"
+#include "keldict.h"
+#include "kelteframe.h"
+#include "keltewidget.h"
+#include "qt/pglqt.h"
+#include "te/teprint.h"
+
+namespace {
+
+std::string Line(app_s* app, int line)
+{
+    char buf[1024];
+    EmLineText(app->lpte, line, buf, sizeof buf);
+    return buf;
+}
+
+// The screen as text, for failure messages.
+std::string Screen(app_s* app)
+{
+    std::string s;
+    for (int i = 0; i < app->lpte->vlines; i++) s += Line(app, i) + "\n";
+    return s;
+}
+
+bool ScreenHas(app_s* app, const std::string& text)
+{
+    for (int i = 0; i < app->lpte->vlines; i++)
+        if (Line(app, i).find(text) != std::string::npos) return true;
+    return false;
+}
+
+void Type(app_s* app, const char* text)
+{
+    for (const char* p = text; *p; p++) app_onkey(app, static_cast<unsigned char>(*p));
+}
+
+// A connection that keeps what the session sends.
+class RecordingConnection : public KelConnection {
+public:
+    int MakeConnection() override { return _fd = 1; }
+    void ChangePtySize(int rows, int cols) override { _rows = rows, _cols = cols; }
+    int Comout(const unsigned char* buf, int len) override
+    {
+        sent.append(reinterpret_cast<const char*>(buf), len);
+        return len;
+    }
+    using KelConnection::Comout;
+    int Read(unsigned char*, int) override { return 0; }
+    void Disconnect() override { _fd = 0; }
+    bool IsConnected() override { return _fd > 0; }
+    std::string sent;
+};
+
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir home;
+
+    std::string confDir() const { return home.path().toStdString() + "/.Kestrel-VRN"; }
+
+    // Writes the user's default session: a local shell on the Linux
+    // console, with `extra` settings replacing or adding keys.
+    void writeDefaultSession(std::vector<std::pair<std::string, std::string>> extra)
+    {
+        std::vector<std::pair<std::string, std::string>> keys = {
+            {"node", ""},      {"commtype", "7"}, {"emulate", "11"},     {"lines", "25"},
+            {"col", "80"},     {"MBMode", "1"},   {"colorfg0", "8"},     {"colorbg0", "1"},
+            {"colorfg4", "16"}, {"CursorColor", "8"}, {"cptrxin", "STD 437 MS-DOS Latin US"}, {"default", "1"},
+        };
+        for (auto& e : extra) {
+            auto it = std::find_if(keys.begin(), keys.end(), [&](auto& k) { return k.first == e.first; });
+            if (it != keys.end()) it->second = e.second;
+            else keys.push_back(e);
+        }
+        std::string dir = confDir();
+        mkdir(dir.c_str(), 0700);
+        std::ofstream f(dir + "/default.kcf");
+        f << "[(null)]\n";
+        for (auto& k : keys) f << k.first << "=" << k.second << "\n";
+    }
+
+    app_s* openSession()
+    {
+        app_s* app = app_create(nullptr, 0, 0);
+        if (!app) return nullptr;
+        // The shell's first prompt.
+        QTest::qWait(50);
+        return app;
+    }
+
+    static void closeAll()
+    {
+        while (!KelTeFrame::windowList.isEmpty()) {
+            KelTeFrame* f = KelTeFrame::windowList.first();
+            f->close();
+            KelTeFrame::windowList.removeAll(f);
+            delete f;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        setenv("HOME", home.path().toUtf8().constData(), 1);
+        setenv("SHELL", "/bin/sh", 1);
+        setenv("ENV", "", 1);
+        setenv("PS1", "$ ", 1);
+    }
+
+    void cleanup()
+    {
+        closeAll();
+        std::string kcf = confDir() + "/default.kcf";
+        unlink(kcf.c_str());
+        unlink((confDir() + "/keyboard.dat").c_str());
+    }
+
+    void startsShellWithBannerAndTitle()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QVERIFY(app->_widget);
+        QTRY_COMPARE_WITH_TIMEOUT(app->_widget->windowTitle, QString("Kestrel VRN - Connected to Local Shell"), 5000);
+        QCOMPARE(app->_widget->displayTitle, QString("Local Shell"));
+        QCOMPARE(app->lpte->emode, EM_LINUX);
+        QCOMPARE(app->lpte->vlines, 25);
+        QCOMPARE(app->lpte->vcols, 80);
+        // 21 line feeds, then the banner on line 22.
+        QCOMPARE(Line(app, 21), std::string("Kestrel VRN for Linux v2.0.4 (32)"));
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenHas(app, "$"), 5000);
+    }
+
+    void typedCommandRunsInTheShell()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        Type(app, "echo $((6*7))x; stty size; echo $TERM\r");
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "42x"), Screen(app).c_str(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "25 80"), Screen(app).c_str(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "linux"), Screen(app).c_str(), 5000);
+    }
+
+    // `yes` floods the terminal: the event loop keeps running (a timer
+    // fires and the window repaints), and Ctrl+C stops it.
+    void floodLeavesTheEventLoopRunning()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        Type(app, "yes kestrel-flood\r");
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenHas(app, "kestrel-flood"), 5000);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ticks++; });
+        tick.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        tick.stop();
+        QVERIFY2(ticks >= 10, qPrintable(QString("only %1 timer ticks in a second of flood").arg(ticks)));
+        app_onkey(app, 3);  // Ctrl+C
+        Type(app, "echo after-$((1+1))\r");
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "after-2"), Screen(app).c_str(), 10000);
+    }
+
+    // The shell exits; with close-on-disconnect the tab (here: the window)
+    // closes from inside the data pump without touching freed memory.
+    void shellExitClosesTabWithClosedisc()
+    {
+        writeDefaultSession({{"closedisc", "1"}});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app), 5000);
+        QPointer<KelTeWidget> widget = app->_widget;
+        Type(app, "exit\r");
+        QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), 5000);
+    }
+
+    void shellExitWithoutClosediscLeavesDisconnectedTab()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app), 5000);
+        Type(app, "exit\r");
+        QTRY_COMPARE_WITH_TIMEOUT(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"), 5000);
+        QVERIFY(!app_is_connected(app));
+        // Reconnecting the same session starts a new shell.
+        app_connect(app);
+        QTRY_COMPARE_WITH_TIMEOUT(app->_widget->windowTitle, QString("Kestrel VRN - Connected to Local Shell"), 5000);
+    }
+
+    void settingsAreAppliedAndClamped()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        struct Case {
+            const char* emulate;
+            int emode;
+        } cases[] = {{"11", EM_LINUX}, {"16", EM_VT420}, {"24", EM_VT420}, {"10", EM_VT100}, {"12", EM_VT220}};
+        for (const Case& c : cases) {
+            KelDict d(*app->_dict);
+            d.setStringForKey("emulate", c.emulate);
+            app_set_te_safe_values(app, &d);
+            QCOMPARE(app->lpte->emode, c.emode);
+        }
+        // Out of range: sizes clamp, colours count as unset, nothing crashes.
+        KelDict bad(*app->_dict);
+        bad.setStringForKey("lines", "99999");
+        bad.setStringForKey("col", "-4");
+        bad.setStringForKey("colorfg0", "77");
+        bad.setStringForKey("colorbg0", "-3");
+        bad.setStringForKey("CursorColor", "400");
+        bad.setStringForKey("emulate", "99");
+        app_set_te_safe_values(app, &bad);
+        QCOMPARE(app->_rows, 250);
+        QCOMPARE(app->_cols, 80);
+        QCOMPARE(app->lpte->fgcolor[0], 0);
+        QCOMPARE(app->lpte->bgcolor[0], 0);
+        QCOMPARE(app->lpte->emode, EM_VT220);  // 99 is not applied
+    }
+
+    void printersFollowTheirOwnKeys()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        KelDict d(*app->_dict);
+        d.setStringForKey("printlines", "0");
+        d.setStringForKey("printcols", "132");
+        d.setStringForKey("prnopt2", "2");
+        d.setStringForKey("prnftype2", "1");
+        d.setStringForKey("prnfllst2", "second.txt");
+        d.setStringForKey("prnopt3", "3");
+        d.setStringForKey("PrintStop", "1");
+        app_set_te_safe_values(app, &d);
+        const printer_data* p = app->lpte->pr_data;
+        QCOMPARE(p[0].m_nColsPage, 80);
+        QCOMPARE(p[0].m_nLinesPage, 65);
+        QCOMPARE(p[0].prmode, int(PM_PRINTJOB));
+        QCOMPARE(p[0].m_nPrintStopFlags, 2);
+        QCOMPARE(p[1].prmode, int(PM_FILE));
+        QCOMPARE(std::string(p[1].prfile), std::string("second.txt"));
+        QVERIFY(p[1].prflags & PRF_OVERWRITE);
+        QVERIFY(!(p[1].prflags & PRF_APPEND));
+        QCOMPARE(p[2].prmode, int(PM_NONE));
+        QCOMPARE(std::string(app->lpte->prdir), confDir());
+    }
+
+    void unchangedCodepageIsNotReloaded()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        const void* before = app->lpte->EmCPtoTCS;
+        KelDict d(*app->_dict);
+        app_set_te_safe_values(app, &d);
+        QCOMPARE(static_cast<const void*>(app->lpte->EmCPtoTCS), before);
+        d.setStringForKey("cptrxin", "STD 850 MS-DOS Latin 1");
+        app_set_te_safe_values(app, &d);
+        QCOMPARE(app->_currentCodepage, std::string("STD 850 MS-DOS Latin 1"));
+    }
+
+    // A key map entry sends its whole replacement in one write; keys without
+    // one use the emulation's strings; a typed non-ASCII character goes out
+    // as UTF-8 in multi-byte mode.
+    void keyMapAndEmulationKeys()
+    {
+        writeDefaultSession({});
+        {
+            std::ofstream f(confDir() + "/keyboard.dat");
+            f << "[default.keyboard]\na=xy\n";
+        }
+        app_s* app = openSession();
+        QVERIFY(app);
+        QVERIFY(app->lpte->m_pKeyMap);
+        app_disconnect(app);
+        auto* rec = new RecordingConnection;
+        rec->MakeConnection();
+        app->_conn = rec;
+        app_onkey(app, 512 + 'a');  // 'a' as the widget hands it over: a TCS code
+        QCOMPARE(rec->sent, std::string("xy"));
+        rec->sent.clear();
+        app_onkey(app, 256);  // F1 on the Linux console
+        QCOMPARE(rec->sent, std::string("\x1b[[A"));
+        rec->sent.clear();
+        app_onkey(app, 512 + 0x82);  // e acute, code page 437 position 0x82
+        QCOMPARE(rec->sent, std::string("\xc3\xa9"));
+        rec->sent.clear();
+        app_onkey(app, 3);
+        QCOMPARE(rec->sent, std::string("\x03"));
+    }
+
+    void bannerNeedsFiveLines()
+    {
+        writeDefaultSession({{"lines", "4"}});
+        app_s* app = openSession();
+        QVERIFY(app);
+        app_draw_banner(app);
+        for (int i = 0; i < app->lpte->vlines; i++) QVERIFY(Line(app, i).find("Kestrel VRN") == std::string::npos);
+    }
+};
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"

@@ -1,0 +1,23 @@
+// Internals shared by the session's source files.
+#pragma once
+
+#include "app.h"
+
+// Held by every entry from the event loop into a session (pump, timers,
+// keys, resize, menu actions). Connections replaced meanwhile, and the
+// session itself when its tab closed inside a nested event loop, are freed
+// when the outermost guard goes.
+struct AppBusy {
+    explicit AppBusy(app_s* app);
+    ~AppBusy();
+    AppBusy(const AppBusy&) = delete;
+    AppBusy& operator=(const AppBusy&) = delete;
+    app_s* app;
+};
+
+// Watch `fd` for host data (0: stop watching).
+void app_use_read_socket(app_s* app, int fd);
+
+// The 16-colour palette of the settings, 1-based: 0x00BBGGRR of entry n is
+// AppPalette(n); entries outside 1..16 give entry 1 (black).
+unsigned AppPalette(int n);

@@ -1,0 +1,147 @@
+// Keyboard and mouse input of a session, and the import and export of its
+// session file.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "appconfig.h"
+#include "appint.h"
+#include "em.h"
+#include "keldict.h"
+#include "kelteframe.h"
+#include "tcs.h"
+#include "te/teprint.h"
+
+namespace {
+
+// UTF-8 of a Unicode scalar below 0x10000 (TCS characters map into the BMP).
+void AppendUtf8(std::string& out, unsigned u)
+{
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// The bytes one code of a key map replacement sends.
+void AppendMappedCode(app_s* app, std::string& out, int code)
+{
+    LPTE t = app->lpte;
+    if (const char* s = app_translate_key(app, code)) {
+        out += s;
+        return;
+    }
+    if (!t->MBMode) {
+        unsigned char b = 0;
+        TCStoCP(code, &b, t->EmTCStoCP);
+        out += static_cast<char>(b);
+        return;
+    }
+    if (isTCS(code)) {
+        if (unsigned u = TCSToUnicode(t, code)) AppendUtf8(out, u);
+        return;
+    }
+    out += static_cast<char>(code & 0xFF);
+}
+
+// A held print job ends at a key press when the printer is set to print then.
+void PrintOnKey(app_s* app)
+{
+    printer_data* p = prcurrent(app->lpte);
+    if (p && (p->prstat & PR_HELD) && (p->m_nPrintStopFlags & 1)) setprint(app->lpte, PR_FLUSH);
+}
+
+} // namespace
+
+const char* app_translate_key(app_s* app, int c)
+{
+    return app && app->lpte ? TEemkey(app->lpte, c) : nullptr;
+}
+
+int app_onkey(app_s* app, int c)
+{
+    if (!app || !app->lpte || app->destroyed) return 0;
+    AppBusy busy(app);
+    if (app->emlib == EM_TN3270) return 0;  // the 3270 keyboard is not part of this build
+    LPTE t = app->lpte;
+    int r = TCS_GETKEY_UNMAPPED;
+    TCS mapped[1024];
+    if (t->m_pKeyMap) r = getkeyTCS(t->m_pKeyMap, c, mapped, 1023);
+    if (r == TCS_GETKEY_UNMAPPED && isTCS(c)) {
+        // A typed character the keyboard table turned into a TCS code goes
+        // out in the host's encoding (UTF-8 in multi-byte mode), as a mapped
+        // one does; its low byte alone would be a code page 437 byte.
+        std::string out;
+        AppendMappedCode(app, out, c);
+        if (!out.empty()) app_bcomout(app, out.data(), static_cast<int>(out.size()));
+    } else if (r == TCS_GETKEY_UNMAPPED) {
+        if (const char* s = app_translate_key(app, c))
+            app_bcomout(app, s, static_cast<int>(strlen(s)));
+        else
+            app_comout(app, c);
+    } else {
+        std::string out;
+        out.reserve(256);
+        for (int i = 0; i < 1023 && mapped[i]; i++) AppendMappedCode(app, out, mapped[i]);
+        if (!out.empty()) app_bcomout(app, out.data(), static_cast<int>(out.size()));
+    }
+    PrintOnKey(app);
+    return 0;
+}
+
+void app_load_keymap(app_s* app)
+{
+    if (!app || !app->lpte) return;
+    if (app->lpte->m_pKeyMap) TCSFreeKeymap(app->lpte->m_pKeyMap);
+    app->lpte->m_pKeyMap = nullptr;
+    std::string conf = app_get_config_directory();
+    if (!conf.empty()) app->lpte->m_pKeyMap = TCSKeyLoad((conf + "/keyboard.dat").c_str(), "default.keyboard");
+}
+
+// Selection with the mouse arrives with copy and paste; until then a press
+// only gives the terminal the keyboard focus (the widget does that).
+int app_mouse_press(app_s*, int, int, int) { return 0; }
+int app_mouse_move(app_s*, int, int, int) { return 0; }
+int app_mouse_release(app_s*, int, int, int) { return 0; }
+
+// ---- Session files ------------------------------------------------------------------
+
+void app_import_kcf(app_s* app, const char* filename)
+{
+    if (!app || !filename) return;
+    AppBusy busy(app);
+    std::string saved;
+    KelDict* d = app_import_kcf_file(filename, &saved);
+    if (!d) {
+        std::string msg = std::string("The settings file \"") + filename + "\" could not be read.";
+        winshowfatalerror(app->pgl, 0, msg.c_str());
+        return;
+    }
+    if (saved.empty())
+        winshowfatalerror(app->pgl, 0, "The imported settings could not be stored in the configuration directory.");
+    app_set_te_using_dictionary(app, d);
+    if (d != app->_dict) {
+        delete app->_dict;
+        app->_dict = d;
+    }
+    app_set_title(app, app_is_connected(app)
+                           ? ("Kestrel VRN - Connected to " + app_get_display_name(app)).c_str()
+                           : "Kestrel VRN - Disconnected");
+}
+
+void app_do_save_as(app_s* app)
+{
+    if (!app || !app->_dict || !app->_frame) return;
+    std::string path = app->_frame->saveAsDialog().toStdString();
+    if (path.empty()) return;
+    if (!app->_dict->saveDict(path.c_str())) {
+        std::string msg = "The settings could not be saved to \"" + path + "\".";
+        winshowfatalerror(app->pgl, 0, msg.c_str());
+    }
+}
