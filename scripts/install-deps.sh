@@ -12,8 +12,10 @@ packages=(
   libgtest-dev clang libclang-rt-14-dev
   # headless display for `make run` without a screen
   xvfb xauth
-  # the terminal benchmark's peers
-  libvterm-dev libtsm-dev
+  # driving and photographing windows there: `make run`, the end-to-end test
+  xdotool x11-apps x11-utils
+  # the terminal benchmark's peers (libraries, and whole terminals end to end)
+  libvterm-dev libtsm-dev xterm pterm
   # real programs the emulation tests run on a pseudo-terminal
   vttest dialog nano vim less tmux
   # fonts the resource tree's fonts.dir points at
