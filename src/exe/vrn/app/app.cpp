@@ -37,6 +37,12 @@ namespace {
 constexpr long kPumpBytes = 1L << 20;
 constexpr auto kPumpTime = std::chrono::milliseconds(25);
 
+// A flood of host data is painted at most this often; what arrives in
+// between is drawn with the next frame (by a later pump run or the update
+// timer), so a program writing in small pieces costs one paint per frame,
+// not one per read.
+constexpr uint64_t kFrameMillis = 20;
+
 constexpr int kConnectTimeoutSeconds = 20;
 constexpr int kUpdateTimerMillis = 10;
 
@@ -264,6 +270,8 @@ void app_disconnect(app_s* app)
     KelConnection* conn = app->_conn;
     app->_conn = nullptr;
     conn->Disconnect();
+    // The update timer stops: what the host sent last is painted now.
+    app_flush_screen(app);
     // A connection's own call (a dialog) may still be on the stack: it is
     // deleted when the outermost session call returns.
     app->retired.push_back(conn);
@@ -314,6 +322,7 @@ void app_update_timer(app_s* app)
         if (app->needToClose) app_close(app);
         return;
     }
+    if (app->paintPending && wingettickcount() - app->lastPaint >= kFrameMillis) app_flush_screen(app);
     if (app_is_holding_data(app)) {
         app_set_holding_data(app, 0);
         app_onpaint(app);
@@ -367,12 +376,31 @@ void app_oncom(app_s* app)
         }
     }
     if (app->_widget) {
-        ttflush(t);
-        vidsync(t);
+        if (wingettickcount() - app->lastPaint >= kFrameMillis)
+            app_paint_pending(app);
+        else
+            app->paintPending = true;
         winendpaint(app->pgl);
         winshowcaret(app->pgl);
-        app_update_scrollbar(app);
     }
+}
+
+void app_paint_pending(app_s* app)
+{
+    if (!app->lpte) return;
+    app->paintPending = false;
+    app->lastPaint = wingettickcount();
+    ttflush(app->lpte);
+    vidsync(app->lpte);
+    app_update_scrollbar(app);
+}
+
+void app_flush_screen(app_s* app)
+{
+    if (!app->paintPending) return;
+    winhidecaret(app->pgl);
+    app_paint_pending(app);
+    winshowcaret(app->pgl);
 }
 
 int app_comout(app_s* app, int c)
@@ -426,6 +454,7 @@ int app_onresize(app_s* app, int w, int h, int force)
 {
     if (!app || !app->lpte || app->destroyed) return 0;
     AppBusy busy(app);
+    app_flush_screen(app);
     LPTE t = app->lpte;
     if (h < 0) h = 1;
     TE_Trace(TRACE_RESIZE, "app_onresize called for w=%d, h=%d, force=%d\n", w, h, force);
@@ -476,6 +505,7 @@ int app_scrolled(app_s* app, int value)
     int linecount = t->_sb.sblastline;
     if (linecount <= 0 || t->_sb.sblinemax == 0) return 0;
     AppBusy busy(app);
+    app_flush_screen(app);
     winhidecaret(app->pgl);
     sbdisplay(t, std::clamp(linecount - value, 0, linecount));
     ttflush(t);

@@ -54,6 +54,11 @@ struct app_s {
     std::vector<KelConnection*> retired;
     int busy = 0;
     bool destroyed = false;  // app_destroy ran while busy; freed on the way out
+
+    // Host data drawn into the engine but not yet painted: the screen is
+    // painted at most once a frame, however many small reads a flood takes.
+    bool paintPending = false;
+    uint64_t lastPaint = 0;  // wingettickcount of the last paint
 };
 typedef struct app_s app_t;
 

@@ -15,6 +15,12 @@ struct AppBusy {
     app_s* app;
 };
 
+// Paint what the engine holds from the host now (ttflush, vidsync, scroll
+// bar); app_flush_screen does it only when something is pending, with the
+// caret hidden around it.
+void app_paint_pending(app_s* app);
+void app_flush_screen(app_s* app);
+
 // Watch `fd` for host data (0: stop watching).
 void app_use_read_socket(app_s* app, int fd);
 

@@ -244,6 +244,7 @@ void app_set_te_safe_values(app_s* app, KelDict* d)
 {
     if (!app || !app->lpte || !d) return;
     AppBusy busy(app);
+    app_flush_screen(app);
     LPTE t = app->lpte;
     app_set_vextend(app, d);
     app_set_emulation(app, d->intValueForKey("emulate"));

@@ -85,6 +85,7 @@ private slots:
     void nextAndPreviousTabWrap();
     void connectOpensNextToTheLastWindow();
     void extendFromTheMenu();
+    void controlCharactersReachTheTerminal();
     void disconnectClosesWhenAsked();
     void closeFromInsideThePumpIsDeferred();
     void closeFromInsideTheUpdateTimerIsDeferred();
@@ -300,6 +301,27 @@ void KelTeFrameTest::extendFromTheMenu()
     extend->trigger();
     QCOMPARE(f->app()->_dict->intValueForKey("vextend"), 0);
     QVERIFY(!extend->isChecked());
+}
+
+// Ctrl+E and Ctrl+M are menu shortcuts, but with the terminal focused they
+// are the host's control characters (end of line, Return); Ctrl+Shift
+// shortcuts still belong to the menus.
+void KelTeFrameTest::controlCharactersReachTheTerminal()
+{
+    KelTeFrame* f = window(1);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f));
+    KelTeWidget* w = f->tabWidget()->teWidget();
+    w->setFocus();
+    QApplication::setActiveWindow(f);
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(fakeLog().keys, (std::vector<int>{5, 13}));
+    QCOMPARE(f->app()->_dict->intValueForKey("vextend"), 0);
+    QVERIFY(!f->isMinimized());
+    QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f->tabWidget()->count(), 2);
 }
 
 void KelTeFrameTest::disconnectClosesWhenAsked()

@@ -356,6 +356,30 @@ void KelTeWidget::focusInEvent(QFocusEvent* event)
     _frame->updateMenus();
 }
 
+// A terminal's control characters are Ctrl with a letter or one of @ [ \ ] ^ _
+// (Ctrl+E ends the line in a shell, Ctrl+M is Return). Some menu shortcuts
+// use the same keys; while the terminal has the focus the key is the
+// host's, and the menu keeps its entry.
+bool KelTeWidget::isControlCharacterKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::ControlModifier)
+        return false;
+    const int key = event->key();
+    return (key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_At || key == Qt::Key_BracketLeft ||
+           key == Qt::Key_Backslash || key == Qt::Key_BracketRight || key == Qt::Key_AsciiCircum ||
+           key == Qt::Key_Underscore || key == Qt::Key_Space;
+}
+
+bool KelTeWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isControlCharacterKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return KelFrame::event(event);
+}
+
 bool KelTeWidget::focusNextPrevChild(bool /*next*/)
 {
     // Tab and Backtab are terminal keys, never focus moves.

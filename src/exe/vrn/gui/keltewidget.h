@@ -69,8 +69,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;  // Tab belongs to the terminal
+    bool event(QEvent* event) override;            // control characters before menu shortcuts
 
 private:
+    static bool isControlCharacterKey(const QKeyEvent* event);
     friend class KelTeTabWidget;
     friend class KelTeFrame;
 
