@@ -7,7 +7,7 @@
 #   - a typed command runs in the shell (its output lands in a file);
 #   - the pseudo-terminal's size (`stty size`): the session's own at start;
 #     unchanged when the window grows, as the font scales to fit; and, in
-#     extend mode (Ctrl+E), following the window: larger when it grows
+#     extend mode (Edit menu), following the window: larger when it grows
 #     (never smaller, at least one dimension larger);
 #   - Ctrl+C interrupts a busy foreground program within a second and the
 #     shell takes commands again;
@@ -188,7 +188,8 @@ say "stty size at start: $rows1 rows, $cols1 columns$([[ "$rows1 $cols1" == "25 
 ((rows1 >= 2 && rows1 <= 500 && cols1 >= 10 && cols1 <= 1000)) || fail "implausible terminal size $rows1 x $cols1"
 
 # The session's screen keeps its lines and columns and the font scales with
-# the window, until extend mode (Edit menu, Ctrl+E) lets lines and columns
+# the window, until extend mode (Edit menu; Ctrl+E is the shell's while the
+# terminal has the focus) lets lines and columns
 # follow the window instead.
 grow_window 120 60
 sleep 0.5
@@ -198,7 +199,7 @@ read -r rows2 cols2 <"$home/size2.txt"
   fail "with the font scaling to the window, stty size changed from $rows1 $cols1 to $rows2 $cols2"
 say "stty size after the resize, font scaled: $rows2 rows, $cols2 columns"
 
-xdotool key ctrl+e || fail "xdotool could not press Ctrl+E"
+xdotool key alt+e && sleep 0.3 && xdotool key e || fail "xdotool could not open the Edit menu"
 sleep 0.5
 stty_size size3.txt
 read -r rows3 cols3 <"$home/size3.txt"
