@@ -45,6 +45,20 @@ constexpr uint64_t kFrameMillis = 20;
 
 constexpr int kConnectTimeoutSeconds = 20;
 constexpr int kUpdateTimerMillis = 10;
+// A connected session with nothing to finish (no frame to paint, no output
+// queued, no held display) ticks this slowly, so a quiet window costs no
+// processor time to speak of; any of those brings the fast tick back.
+constexpr int kIdleTimerMillis = 250;
+
+void SetUpdatePeriod(app_s* app, int ms)
+{
+    if (!app->_widget || app->updatePeriod == ms) return;
+    app->updatePeriod = ms;
+    if (ms)
+        app->_widget->startUpdateTimer(app, ms);
+    else
+        app->_widget->stopUpdateTimer();
+}
 
 const char kTitleDisconnected[] = "Kestrel VRN - Disconnected";
 
@@ -228,7 +242,7 @@ void app_connect(app_s* app)
     app->_haveFirstData = false;
     if (app->_conn) app_disconnect(app);
     app_set_te_using_dictionary(app, app->_dict);
-    if (app->_widget) app->_widget->startUpdateTimer(app, kUpdateTimerMillis);
+    SetUpdatePeriod(app, kUpdateTimerMillis);
     app->_conn = NewConnection(app);
     if (!app->_conn) {
         app->inConnect = false;
@@ -247,7 +261,7 @@ void app_connect(app_s* app)
 void app_connection_made(app_s* app)
 {
     if (app->_readFD <= 0) {
-        if (app->_widget) app->_widget->stopUpdateTimer();
+        SetUpdatePeriod(app, 0);
         app_disconnect(app);
         app_set_title(app, kTitleDisconnected);
         return;
@@ -275,7 +289,7 @@ void app_disconnect(app_s* app)
     // A connection's own call (a dialog) may still be on the stack: it is
     // deleted when the outermost session call returns.
     app->retired.push_back(conn);
-    if (app->_widget) app->_widget->stopUpdateTimer();
+    SetUpdatePeriod(app, 0);
     app_use_read_socket(app, 0);
     app_set_title(app, kTitleDisconnected);
     if (app->_dict && app->_dict->intValueForKey("closedisc") && !app->inConnect) app->needToClose = true;
@@ -329,6 +343,14 @@ void app_update_timer(app_s* app)
         app_onsync(app);
     }
     app_print_timeout(app);
+    app_update_timer_pace(app);
+}
+
+void app_update_timer_pace(app_s* app)
+{
+    if (!app->_conn || app->_readFD <= 0) return;
+    bool busy = app->paintPending || app->_conn->PendingOutput() > 0 || app_is_holding_data(app);
+    SetUpdatePeriod(app, busy ? kUpdateTimerMillis : kIdleTimerMillis);
 }
 
 // ---- Data in and out ------------------------------------------------------------------
@@ -383,6 +405,7 @@ void app_oncom(app_s* app)
         winendpaint(app->pgl);
         winshowcaret(app->pgl);
     }
+    app_update_timer_pace(app);
 }
 
 void app_paint_pending(app_s* app)
@@ -405,14 +428,16 @@ void app_flush_screen(app_s* app)
 
 int app_comout(app_s* app, int c)
 {
-    if (!app_is_connected(app)) return 0;
-    return app->_conn->Comout(static_cast<unsigned char>(c & 0xFF));
+    char byte = static_cast<char>(c & 0xFF);
+    return app_bcomout(app, &byte, 1);
 }
 
 int app_bcomout(app_s* app, const char* buf, int len)
 {
     if (!app_is_connected(app) || !buf || len <= 0) return 0;
-    return app->_conn->Comout(reinterpret_cast<const unsigned char*>(buf), len);
+    int r = app->_conn->Comout(reinterpret_cast<const unsigned char*>(buf), len);
+    if (app->_conn && app->_conn->PendingOutput() > 0) app_update_timer_pace(app);
+    return r;
 }
 
 int app_sendeor(app_s* app)

@@ -59,6 +59,7 @@ struct app_s {
     // painted at most once a frame, however many small reads a flood takes.
     bool paintPending = false;
     uint64_t lastPaint = 0;  // wingettickcount of the last paint
+    int updatePeriod = 0;    // period of the running update timer in ms, 0 when stopped
 };
 typedef struct app_s app_t;
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app.h"
@@ -192,6 +193,29 @@ private slots:
         app_onkey(app, 3);  // Ctrl+C
         Type(app, "echo after-$((1+1))\r");
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "after-2"), Screen(app).c_str(), 10000);
+    }
+
+    // A paste much larger than the terminal's buffer arrives whole and in
+    // order: what the shell cannot take yet is queued and sent by the
+    // session's timer.
+    void largePasteArrivesWhole()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        std::string out = home.path().toStdString() + "/paste.bin";
+        std::string cmd = "stty raw -echo; head -c 300000 > " + out + "; stty sane; echo pasted-$((40+2))\r";
+        Type(app, cmd.c_str());
+        QTest::qWait(300);
+        std::string paste;
+        for (int i = 0; i < 300000; i++) paste += static_cast<char>('A' + (i * 7) % 26);
+        QCOMPARE(app_bcomout(app, paste.data(), static_cast<int>(paste.size())), 300000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "pasted-42"), Screen(app).c_str(), 20000);
+        std::ifstream f(out, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        QCOMPARE(got.size(), paste.size());
+        QVERIFY(got == paste);
     }
 
     // The shell exits; with close-on-disconnect the tab (here: the window)

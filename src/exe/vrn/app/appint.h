@@ -21,6 +21,10 @@ struct AppBusy {
 void app_paint_pending(app_s* app);
 void app_flush_screen(app_s* app);
 
+// The update timer ticks fast while the session has something to finish
+// (a frame to paint, queued output, held display) and slowly otherwise.
+void app_update_timer_pace(app_s* app);
+
 // Watch `fd` for host data (0: stop watching).
 void app_use_read_socket(app_s* app, int fd);
 
