@@ -181,11 +181,13 @@ static app_s* app_create_initialize_continue(app_s* app)
         return nullptr;
     }
     AppBusy busy(app);
+    app->starting = true;
     app_set_title(app, kTitleDisconnected);
     app_set_te_using_dictionary(app, app->_dict);
     app_connect_using_dictionary(app, app->_dict);
     winresize(app->pgl, app->winw, app->winh);
     app_draw_banner(app);
+    app->starting = false;
     return app;
 }
 
@@ -357,7 +359,7 @@ void app_update_timer_pace(app_s* app)
 
 void app_oncom(app_s* app)
 {
-    if (!app || app->destroyed || !app->_conn || !app->_conn->IsConnected() || !app->lpte) return;
+    if (!app || app->destroyed || app->starting || !app->_conn || !app->_conn->IsConnected() || !app->lpte) return;
     AppBusy busy(app);
     LPTE t = app->lpte;
     winhidecaret(app->pgl);
@@ -489,23 +491,7 @@ int app_onresize(app_s* app, int w, int h, int force)
     if (w == app->winw && h == app->winh && !force) return 0;
     app->winw = w;
     app->winh = h;
-    sbreset(t);
-    int bg = t->bgcolor[0];
-    if (bg >= 1 && bg <= 16) {
-        PGL_HDC dc = PGL_GetDC(t->hwnd);
-        PGL_FastFill(dc, 0, 0, w, h, RGBMap[bg - 1]);
-        PGL_ReleaseDC(t->hwnd, dc);
-    }
-    t->_lastsize = static_cast<int32_t>((static_cast<uint32_t>(h & 0xFFFF) << 16) | (w & 0xFFFF));
-    if (t->vextend)
-        vidResizeFonts(t, t->nFixedFontSize, t->nFixedFontSize + t->nFixedFontSize / 2);
-    else
-        vidResizeFonts(t, t->xChar, t->yChar);
-    t->vscaling = !t->vextend;
-    vidcalc(t, static_cast<uint32_t>(t->_lastsize));
-    vidcurtype(t, t->tCaret, 0);
-    vidsync(t);
-    vredraw(t);
+    TEWindowResized(t, w, h);
     winsetrepaint(app->pgl, nullptr);
     if (t->vextend) app_update_remote_rows(app, t->vlines, t->vcols);
     return 0;

@@ -60,6 +60,10 @@ struct app_s {
     bool paintPending = false;
     uint64_t lastPaint = 0;  // wingettickcount of the last paint
     int updatePeriod = 0;    // period of the running update timer in ms, 0 when stopped
+    // Set while the session is being created: host data waits for the event
+    // loop, so the start-up banner (which clears the screen) comes first and
+    // a shell's first prompt is never wiped by it.
+    bool starting = false;
 };
 typedef struct app_s app_t;
 

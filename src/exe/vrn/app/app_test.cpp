@@ -156,7 +156,31 @@ private slots:
         QCOMPARE(app->lpte->vcols, 80);
         // 21 line feeds, then the banner on line 22.
         QCOMPARE(Line(app, 21), std::string("Kestrel VRN for Linux v2.0.4 (32)"));
-        QTRY_VERIFY_WITH_TIMEOUT(ScreenHas(app, "$"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "$"), Screen(app).c_str(), 5000);
+    }
+
+    // What the host sends first is shown below the banner, never cleared by
+    // it, however fast the host is.
+    void firstHostOutputFollowsTheBanner()
+    {
+        writeDefaultSession({});
+        std::string script = home.path().toStdString() + "/fast-shell";
+        {
+            std::ofstream f(script);
+            f << "#!/bin/sh\nprintf 'early-%s\\n' marker\nexec /bin/sh\n";
+        }
+        chmod(script.c_str(), 0755);
+        setenv("SHELL", script.c_str(), 1);
+        // Let the shell win the race: the session's process is slowed by
+        // nothing here, so repeat a few times.
+        for (int i = 0; i < 5; i++) {
+            app_s* app = openSession();
+            QVERIFY(app);
+            QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "early-marker"), Screen(app).c_str(), 5000);
+            QVERIFY(ScreenHas(app, "Kestrel VRN for Linux"));
+            closeAll();
+        }
+        setenv("SHELL", "/bin/sh", 1);
     }
 
     void typedCommandRunsInTheShell()
@@ -164,7 +188,7 @@ private slots:
         writeDefaultSession({});
         app_s* app = openSession();
         QVERIFY(app);
-        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         Type(app, "echo $((6*7))x; stty size; echo $TERM\r");
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "42x"), Screen(app).c_str(), 5000);
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "25 80"), Screen(app).c_str(), 5000);
@@ -178,7 +202,7 @@ private slots:
         writeDefaultSession({});
         app_s* app = openSession();
         QVERIFY(app);
-        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         Type(app, "yes kestrel-flood\r");
         QTRY_VERIFY_WITH_TIMEOUT(ScreenHas(app, "kestrel-flood"), 5000);
         int ticks = 0;
@@ -203,7 +227,7 @@ private slots:
         writeDefaultSession({});
         app_s* app = openSession();
         QVERIFY(app);
-        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         std::string out = home.path().toStdString() + "/paste.bin";
         std::string cmd = "stty raw -echo; head -c 300000 > " + out + "; stty sane; echo pasted-$((40+2))\r";
         Type(app, cmd.c_str());

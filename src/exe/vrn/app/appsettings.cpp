@@ -27,13 +27,6 @@ constexpr int kEmulations[] = {
 };
 constexpr int kEmulate3270 = 25;
 
-// Attribute classes the two session colours paint, in order: plain,
-// reverse, blink, underline, bold, bold again, then the combinations.
-constexpr CHATTR kColorClasses[17] = {
-    0,        0x800000, 0x400000, 0x200000, 0x100000, 0x100000, 0xC00000, 0xA00000, 0x900000,
-    0x600000, 0x500000, 0x300000, 0xE00000, 0xD00000, 0xB00000, 0x700000, 0xF00000,
-};
-
 constexpr unsigned kPalette[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
@@ -163,22 +156,7 @@ int app_set_vextend(app_s* app, KelDict* d)
 int app_set_color(app_s* app, int fg, int bg, KelDict* d, int redraw)
 {
     LPTE t = app->lpte;
-    if (fg < 0 || fg > 16) fg = 0;
-    if (bg < 0 || bg > 16) bg = 0;
-    for (int i = 0; i < 17; i++) {
-        t->fgcolor[i] = fg;
-        t->bgcolor[i] = bg;
-    }
-    for (int i = 0; i < 17; i++) {
-        if (fg && bg)
-            _EmMapColor(t, kColorClasses[i], ((bg - 1) << 4) | (fg - 1), 1);
-        else if (i != 5)
-            _EmMapColor(t, kColorClasses[i], -1, 1);
-    }
-    for (int p = 1; p < t->vpages && p < TE_MAXPAGES; p++)
-        if (t->_pages[p]) t->_pages[p]->a_vcurattr = t->_vcurattr;
-    int bold = ColourSetting(d, "colorfg4");
-    if (bg && bold) _EmMapColor(t, CA_BOLD, ((bg - 1) << 4) | (bold - 1), 1);
+    TESetSessionColors(t, fg, bg, ColourSetting(d, "colorfg4"));
     int cursor = ColourSetting(d, "CursorColor");
     winsetcurcolor(app->pgl, AppPalette(cursor ? cursor : 1));
     if (app->_widget) app->_widget->setCursorColor(AppPalette(cursor ? cursor : 1));
@@ -225,18 +203,7 @@ static void app_set_codepage(app_s* app, KelDict* d)
 {
     std::string cp = d->stringValueForKey("cptrxin");
     if (cp.empty() || cp == app->_currentCodepage) return;
-    std::string file = app_codepage_file_path();
-    LPTE t = app->lpte;
-    const char* f = file.c_str();
-    const char* n = cp.c_str();
-    SetEmOutCP(t, f, n);
-    SetEmInCP(t, f, n);
-    SetVidCP(t, f, n);
-    SetAltCP(t, f, n, 1);
-    SetAltCP(t, f, n, 2);
-    SetDECSGCP(t, f, "VT200 Special Graphics Mapping");
-    SetDECMNCP(t, f, "VT200 Multinational Mapping");
-    SetVT100SGCP(t, f, "VT100 Special Graphics Mapping");
+    TESetHostCodePage(app->lpte, app_codepage_file_path().c_str(), cp.c_str());
     app->_currentCodepage = cp;
 }
 

@@ -664,3 +664,20 @@ int SetEmOutCP(LPTE lpte, const char* path, const char* name);
 
 // Unicode of a displayable TCS code (512-1279) through TCS2Unicode, or 0.
 unsigned TCSToUnicode(LPTE lpte, int tcs);
+
+// ---------------------------------------------------------------------------
+// What a session applies to its record (the application and the headless
+// session both do it this way)
+
+// The host code page `name` of data file `path`: received and sent bytes,
+// the display, both alternate sets, and the DEC sets beside them. Nothing
+// for an empty name.
+void TESetHostCodePage(LPTE lpte, const char* path, const char* name);
+// Text colours: palette entries 1-16 for text and background (0 = leave the
+// emulation's own), and the colour of bold text (0 = none). Every attribute
+// class takes them; pages already made take the new current attribute.
+void TESetSessionColors(LPTE lpte, int fg, int bg, int boldfg);
+// The window's client area is now w x h pixels: clear it to the background,
+// fit the fonts (extend mode: the fixed font size) or the screen to it and
+// repaint. The surface must already have that size.
+void TEWindowResized(LPTE lpte, int w, int h);

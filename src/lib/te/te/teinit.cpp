@@ -7,7 +7,9 @@
 #include "error.h"
 #include "lstr.h"
 #include "te.h"
+#include "teedit.h"
 #include "teprint.h"
+#include "tesb.h"
 #include "vid/vid.h"
 
 // ---------------------------------------------------------------------------
@@ -387,4 +389,69 @@ void TEDestroy(TE* lpte)
     TCSFreeKeymap(t->m_pKeyMap);
     t->m_pKeyMap = nullptr;
     EmFree(t);
+}
+
+// ---- Session settings applied to the record ----------------------------------------
+
+void TESetHostCodePage(LPTE lpte, const char* path, const char* name)
+{
+    if (!lpte || !name || !*name)
+        return;
+    SetEmOutCP(lpte, path, name);
+    SetEmInCP(lpte, path, name);
+    SetVidCP(lpte, path, name);
+    SetAltCP(lpte, path, name, 1);
+    SetAltCP(lpte, path, name, 2);
+    SetDECSGCP(lpte, path, "VT200 Special Graphics Mapping");
+    SetDECMNCP(lpte, path, "VT200 Multinational Mapping");
+    SetVT100SGCP(lpte, path, "VT100 Special Graphics Mapping");
+}
+
+void TESetSessionColors(LPTE lpte, int fg, int bg, int boldfg)
+{
+    // The attribute classes in order: plain, reverse, blink, underline, bold,
+    // bold again, then the combinations. The second bold entry keeps its
+    // mapping when the colours are unset.
+    static const CHATTR kClasses[17] = {
+        0,        0x800000, 0x400000, 0x200000, 0x100000, 0x100000, 0xC00000, 0xA00000, 0x900000,
+        0x600000, 0x500000, 0x300000, 0xE00000, 0xD00000, 0xB00000, 0x700000, 0xF00000,
+    };
+    auto valid = [](int c) { return c >= 1 && c <= 16; };
+    if (!valid(fg)) fg = 0;
+    if (!valid(bg)) bg = 0;
+    for (int i = 0; i < 17; i++) {
+        lpte->fgcolor[i] = fg;
+        lpte->bgcolor[i] = bg;
+    }
+    for (int i = 0; i < 17; i++) {
+        if (fg && bg)
+            _EmMapColor(lpte, kClasses[i], ((bg - 1) << 4) | (fg - 1), 1);
+        else if (i != 5)
+            _EmMapColor(lpte, kClasses[i], -1, 1);
+    }
+    for (int p = 1; p < lpte->vpages && p < TE_MAXPAGES; p++)
+        if (lpte->_pages[p]) lpte->_pages[p]->a_vcurattr = lpte->_vcurattr;
+    if (bg && valid(boldfg)) _EmMapColor(lpte, CA_BOLD, ((bg - 1) << 4) | (boldfg - 1), 1);
+}
+
+void TEWindowResized(LPTE lpte, int w, int h)
+{
+    LPTE t = lpte;
+    sbreset(t);
+    int bg = t->bgcolor[0];
+    if (bg >= 1 && bg <= 16) {
+        PGL_HDC dc = PGL_GetDC(t->hwnd);
+        PGL_FastFill(dc, 0, 0, w, h, RGBMap[bg - 1]);
+        PGL_ReleaseDC(t->hwnd, dc);
+    }
+    t->_lastsize = static_cast<int32_t>((static_cast<uint32_t>(h & 0xFFFF) << 16) | (w & 0xFFFF));
+    if (t->vextend)
+        vidResizeFonts(t, t->nFixedFontSize, t->nFixedFontSize + t->nFixedFontSize / 2);
+    else
+        vidResizeFonts(t, t->xChar, t->yChar);
+    t->vscaling = !t->vextend;
+    vidcalc(t, static_cast<uint32_t>(t->_lastsize));
+    vidcurtype(t, t->tCaret, 0);
+    vidsync(t);
+    vredraw(t);
 }

@@ -27,27 +27,11 @@ int Reply(LPTE lpte, const char* buf, int len)
     return len;
 }
 
-// What the application does when its window changes size: the surface
-// follows, the client area is cleared, fonts and screen geometry are fitted
-// to it and the screen is repainted.
+// What the application does when its window changes size.
 void OnResize(TeSession* s, int w, int h)
 {
-    LPTE t = s->lpte;
     winsetsize(s->pgl, w, h);
-    sbreset(t);
-    int bg = t->bgcolor[0];
-    if (bg >= 1 && bg <= 16) {
-        PGL_HDC dc = PGL_GetDC(t->hwnd);
-        PGL_FastFill(dc, 0, 0, w, h, RGBMap[bg - 1]);
-        PGL_ReleaseDC(t->hwnd, dc);
-    }
-    t->_lastsize = static_cast<int32_t>((static_cast<uint32_t>(h & 0xFFFF) << 16) | (w & 0xFFFF));
-    vidResizeFonts(t, t->xChar, t->yChar);
-    t->vscaling = !t->vextend;
-    vidcalc(t, static_cast<uint32_t>(t->_lastsize));
-    vidcurtype(t, t->tCaret, 0);
-    vidsync(t);
-    vredraw(t);
+    TEWindowResized(s->lpte, w, h);
 }
 
 void SetRowsCols(LPTE t, int lines, int cols)
@@ -57,45 +41,6 @@ void SetRowsCols(LPTE t, int lines, int cols)
     vsetsize(t, lines, cols, 1);
     vredraw(t);
     vidsync(t);
-}
-
-// The attribute classes a session's colours apply to, in order: plain,
-// reverse, blink, underline, bold, bold again, then the combinations.
-const CHATTR kColorClasses[17] = {
-    0,        0x800000, 0x400000, 0x200000, 0x100000, 0x100000, 0xC00000, 0xA00000, 0x900000,
-    0x600000, 0x500000, 0x300000, 0xE00000, 0xD00000, 0xB00000, 0x700000, 0xF00000,
-};
-
-void SetColors(LPTE t, int fg, int bg, int fg4)
-{
-    for (int i = 0; i < 17; i++) {
-        t->fgcolor[i] = fg;
-        t->bgcolor[i] = bg;
-    }
-    bool ok = fg >= 1 && fg <= 16 && bg >= 1 && bg <= 16;
-    for (int i = 0; i < 17; i++) {
-        if (ok) _EmMapColor(t, kColorClasses[i], ((bg - 1) << 4) | (fg - 1), 1);
-        else if (i != 5) _EmMapColor(t, kColorClasses[i], -1, 1);
-    }
-    for (int p = 1; p < t->vpages && p < TE_MAXPAGES; p++) {
-        if (t->_pages[p]) t->_pages[p]->a_vcurattr = t->_vcurattr;
-    }
-    if (bg >= 1 && bg <= 16 && fg4 >= 1 && fg4 <= 16) _EmMapColor(t, CA_BOLD, ((bg - 1) << 4) | (fg4 - 1), 1);
-}
-
-void SetCodePage(LPTE t, const std::string& file, const std::string& name)
-{
-    if (name.empty()) return;
-    const char* f = file.c_str();
-    const char* n = name.c_str();
-    SetEmOutCP(t, f, n);
-    SetEmInCP(t, f, n);
-    SetVidCP(t, f, n);
-    SetAltCP(t, f, n, 1);
-    SetAltCP(t, f, n, 2);
-    SetDECSGCP(t, f, "VT200 Special Graphics Mapping");
-    SetDECMNCP(t, f, "VT200 Multinational Mapping");
-    SetVT100SGCP(t, f, "VT100 Special Graphics Mapping");
 }
 
 // Construction as the application's: the record with its defaults, the
@@ -125,10 +70,10 @@ void ApplySettings(TeSession* s, const TesConfig& c)
     OnResize(s, WindowWidth(c, c.cols), WindowHeight(c, c.lines));
     EmReset(t, c.emode);
     vidcalc(t, static_cast<uint32_t>(t->_lastsize));
-    SetColors(t, c.colorfg0, c.colorbg0, c.colorfg4);
+    TESetSessionColors(t, c.colorfg0, c.colorbg0, c.colorfg4);
     SetRowsCols(t, c.lines, c.cols);
     t->MBMode = c.mbmode != 0;
-    SetCodePage(t, c.cpfile, c.cptrxin);
+    TESetHostCodePage(t, c.cpfile.c_str(), c.cptrxin.c_str());
     t->bsdel = c.bsdel != 0;
     vidcurtype(t, t->tCaret, 0);
     vidsync(t);
