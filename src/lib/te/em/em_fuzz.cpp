@@ -96,6 +96,15 @@ void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
 
 }  // namespace
 
+// The sessions are built before the first input, so their set-up (code
+// pages for every emulation, slow under the sanitizers) never counts
+// against one input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Setup();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
