@@ -371,6 +371,34 @@ private slots:
         QCOMPARE(rec->sent, std::string("\x03"));
     }
 
+    // The scroll bar covers every stored line: its top shows the oldest line,
+    // its bottom the live screen; new host data returns to the live screen.
+    void scrollBarCoversTheScrollback()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        Type(app, "seq 1000 1100\r");
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "1100"), Screen(app).c_str(), 5000);
+        QTest::qWait(100);
+        LPTE t = app->lpte;
+        int stored = t->_sb.sblastline;
+        QVERIFY(stored > 80);
+        app_scrolled(app, 0);
+        QCOMPARE(t->_sb.sbcurline, stored);
+        QVERIFY2(!ScreenHas(app, "1100"), Screen(app).c_str());
+        app_scrolled(app, stored - 10);
+        QCOMPARE(t->_sb.sbcurline, 10);
+        QVERIFY2(ScreenHas(app, "1080") && !ScreenHas(app, "1095"), Screen(app).c_str());
+        app_scrolled(app, stored);
+        QCOMPARE(t->_sb.sbcurline, 0);
+        app_scrolled(app, 5);
+        Type(app, "echo back-$((2+3))\r");
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "back-5"), Screen(app).c_str(), 5000);
+        QCOMPARE(t->_sb.sbcurline, 0);
+    }
+
     void bannerNeedsFiveLines()
     {
         writeDefaultSession({{"lines", "4"}});
