@@ -114,6 +114,16 @@ class AppTest : public QObject {
         return app;
     }
 
+    // The default session, connected, its shell's prompt on the screen.
+    app_s* openAtPrompt()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        if (app && QTest::qWaitFor([&] { return app_is_connected(app) && ScreenHas(app, "$"); }, 5000)) return app;
+        if (app) qWarning("no prompt:\n%s", Screen(app).c_str());
+        return nullptr;
+    }
+
     static void closeAll()
     {
         while (!KelTeFrame::windowList.isEmpty()) {
@@ -185,10 +195,8 @@ private slots:
 
     void typedCommandRunsInTheShell()
     {
-        writeDefaultSession({});
-        app_s* app = openSession();
+        app_s* app = openAtPrompt();
         QVERIFY(app);
-        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         Type(app, "echo $((6*7))x; stty size; echo $TERM\r");
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "42x"), Screen(app).c_str(), 5000);
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "25 80"), Screen(app).c_str(), 5000);
@@ -199,10 +207,8 @@ private slots:
     // fires and the window repaints), and Ctrl+C stops it.
     void floodLeavesTheEventLoopRunning()
     {
-        writeDefaultSession({});
-        app_s* app = openSession();
+        app_s* app = openAtPrompt();
         QVERIFY(app);
-        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         Type(app, "yes kestrel-flood\r");
         QTRY_VERIFY_WITH_TIMEOUT(ScreenHas(app, "kestrel-flood"), 5000);
         int ticks = 0;
@@ -224,10 +230,8 @@ private slots:
     // session's timer.
     void largePasteArrivesWhole()
     {
-        writeDefaultSession({});
-        app_s* app = openSession();
+        app_s* app = openAtPrompt();
         QVERIFY(app);
-        QTRY_VERIFY2_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), Screen(app).c_str(), 5000);
         std::string out = home.path().toStdString() + "/paste.bin";
         std::string cmd = "stty raw -echo; head -c 300000 > " + out + "; stty sane; echo pasted-$((40+2))\r";
         Type(app, cmd.c_str());
@@ -375,10 +379,8 @@ private slots:
     // its bottom the live screen; new host data returns to the live screen.
     void scrollBarCoversTheScrollback()
     {
-        writeDefaultSession({});
-        app_s* app = openSession();
+        app_s* app = openAtPrompt();
         QVERIFY(app);
-        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
         Type(app, "seq 1000 1100\r");
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "1100"), Screen(app).c_str(), 5000);
         QTest::qWait(100);
