@@ -22,6 +22,14 @@ struct RasterGlyph {
     bool loaded;
 };
 
+// The pixel of every coverage value of `fg` over `bg`.
+struct RasterBlendTable {
+    bool valid;
+    RasterPixel fg, bg;
+    RasterPixel pixel[256];
+};
+constexpr int RASTER_BLEND_TABLES = 16;
+
 struct RasterFace {
     FT_Face face;
     bool bold;  // the face is itself a bold design: no synthetic emboldening
@@ -52,6 +60,12 @@ struct RasterFont {
     uint16_t map[256];
 
     int flags;           // RASTER_FONT_* attributes
+
+    // Opaque cells blend each glyph over one known background, so the
+    // colour of every coverage value is a table lookup; the tables of the
+    // last few colour pairs are kept (text changes colour every few cells).
+    RasterBlendTable blend[RASTER_BLEND_TABLES];
+    unsigned blendNext;  // the entry replaced next
 
     RasterGlyph low[256];  // codes below 256: one index, no hashing
     std::unordered_map<uint32_t, RasterGlyph> high;

@@ -642,3 +642,84 @@ TEST_F(RasterFontTest, TextFarOutsideTheSurfaceIsCheap)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(count_other(s.get(), {0, 0, 10, 40}, BLACK), 0);
 }
+
+namespace {
+
+// What raster_draw_cells stands for: the box filled (for opaque cells),
+// then each character drawn alone, clipped to its own cell.
+void draw_cells_one_by_one(RasterSurface* s, RasterFont* f, int x, int baseline, const unsigned char* text, int count,
+                           int cellWidth, const RasterRect& box, const RasterPixel* background)
+{
+    if (background) {
+        RasterRect r{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, s->width),
+                     std::min(box.bottom, s->height)};
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int px = r.left; px < r.right; ++px)
+                s->pixels[size_t(y) * s->width + px] = *background;
+    }
+    for (int i = 0; i < count; ++i) {
+        int cx = x + i * cellWidth;
+        RasterRect cell{std::max(cx, box.left), box.top, std::min(cx + cellWidth, box.right), box.bottom};
+        if (cell.right <= cell.left)
+            continue;
+        raster_set_clip(s, &cell);
+        raster_draw_text(s, f, cx, baseline, &text[i], 1, RASTER_TEXT_8BIT | RASTER_TEXT_BASELINE);
+    }
+    raster_set_clip(s, nullptr);
+}
+
+}  // namespace
+
+TEST_F(RasterFontTest, CellRunsDrawExactlyLikeCellsDrawnOneByOne)
+{
+    std::vector<unsigned char> text;
+    for (int c = 32; c < 256; ++c)
+        text.push_back(static_cast<unsigned char>(c == 127 ? 'W' : c));
+    struct Case {
+        const char* path;
+        int height, cellWidth;
+        int x, top, boxHeight;  // the run's box starts at (x, top)
+        bool opaque;
+    };
+    const Case cases[] = {
+        {DEJAVU_MONO, 16, 0, 3, 2, 16, true},     // the font's own cell
+        {DEJAVU_MONO, 16, 0, 3, 2, 16, false},    // drawn over what is there
+        {DEJAVU_SANS, 17, 0, 0, 0, 17, true},     // proportional: glyphs wider than the cell are cut
+        {DEJAVU_SANS, 17, 5, 1, 4, 12, true},     // narrow cells, a box shorter than the line
+        {DEJAVU_MONO, 20, 14, -9, -5, 20, true},  // wide cells, partly off the surface
+        {UNIFONT, 16, 0, 2, 1, 16, true},         // bitmap glyphs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Font f = font(c.path, c.height);
+        ASSERT_TRUE(f);
+        RasterFontInfo info;
+        raster_font_info(f.get(), &info);
+        int cellWidth = c.cellWidth > 0 ? c.cellWidth : info.maxWidth;
+        // More colour pairs than the renderer keeps blend tables for.
+        for (int pair = 0; pair < 20; ++pair) {
+            SCOPED_TRACE(pair);
+            Surface want(raster_open(400, 300)), got(raster_open(400, 300));
+            for (RasterSurface* s : {want.get(), got.get()})
+                for (size_t i = 0; i < size_t(s->width) * s->height; ++i)
+                    s->pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);  // something to draw over
+            COLORREF fg = 0x00102030u * uint32_t(pair + 1) ^ 0x00FFFFFFu;
+            RasterPixel bg = 0xFF000000u | (0x00332211u * uint32_t(pair + 3));
+            int perLine = 360 / cellWidth;
+            for (size_t start = 0, line = 0; start < text.size(); start += perLine, ++line) {
+                int n = int(std::min(text.size() - start, size_t(perLine)));
+                int top = c.top + int(line) * (c.boxHeight + 1);
+                RasterRect box{c.x, top, c.x + n * cellWidth, top + c.boxHeight};
+                int baseline = top + info.baseline;
+                raster_set_fg(want.get(), fg);
+                raster_set_fg(got.get(), fg);
+                draw_cells_one_by_one(want.get(), f.get(), c.x, baseline, &text[start], n, cellWidth, box,
+                                      c.opaque ? &bg : nullptr);
+                raster_draw_cells(got.get(), f.get(), c.x, baseline, &text[start], n, cellWidth, box,
+                                  c.opaque ? &bg : nullptr);
+            }
+            ASSERT_EQ(pixels_of(want.get()), pixels_of(got.get()));
+            EXPECT_GT(got->update.count, 0);
+        }
+    }
+}

@@ -134,6 +134,17 @@ void raster_text_size(RasterFont* f, const void* text, int count, int flags, int
 // touched rectangle to the update region. Glyphs come from the font's cache.
 void raster_draw_text(RasterSurface* s, RasterFont* f, int x, int y, const void* text, int count, int flags);
 
+// Draws a run of terminal cells: byte i of `text` is one character in the
+// cell from x + i * cellWidth, cellWidth wide, between box.top and
+// box.bottom, its glyph on `baseline` at the cell's left edge and clipped
+// to the cell (and to its advance and line, as raster_draw_text clips one
+// character), so no glyph marks a neighbouring cell. With `background`
+// each cell is first filled with that pixel: the same pixels as filling
+// the box and then drawing each character alone. Clipped to `box` and the
+// clip; the box is added to the update region.
+void raster_draw_cells(RasterSurface* s, RasterFont* f, int x, int baseline, const unsigned char* text, int count,
+                       int cellWidth, const RasterRect& box, const RasterPixel* background);
+
 // Writes the surface as an RGBA PNG (for tests, kestrel-replay and
 // screenshots). 0 on success, -1 on failure.
 int raster_write_png(const RasterSurface* s, const char* path);

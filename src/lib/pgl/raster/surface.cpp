@@ -47,7 +47,7 @@ inline RasterPixel* pixel_at(RasterSurface* s, int x, int y)
 }
 
 // Row fills are the bulk of a screen update (every run of cells clears its
-// background first): store four pixels at a time.
+// background first): four pixels per store, sixteen per step.
 typedef uint32_t V4u32 __attribute__((vector_size(16)));
 
 void fill_span(RasterSurface* s, int x0, int x1, int y, RasterPixel p)
@@ -55,6 +55,12 @@ void fill_span(RasterSurface* s, int x0, int x1, int y, RasterPixel p)
     RasterPixel* d = pixel_at(s, x0, y);
     int n = x1 - x0, i = 0;
     const V4u32 p4 = {p, p, p, p};
+    for (; i + 16 <= n; i += 16) {
+        std::memcpy(d + i, &p4, sizeof p4);
+        std::memcpy(d + i + 4, &p4, sizeof p4);
+        std::memcpy(d + i + 8, &p4, sizeof p4);
+        std::memcpy(d + i + 12, &p4, sizeof p4);
+    }
     for (; i + 4 <= n; i += 4)
         std::memcpy(d + i, &p4, sizeof p4);
     for (; i < n; ++i)

@@ -116,7 +116,105 @@ void draw_glyph(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t bas
     }
 }
 
+// The blend table of fg over bg, built once per colour pair while it is
+// among the font's last few.
+const RasterBlendTable& blend_table(RasterFont* f, RasterPixel fg, RasterPixel bg)
+{
+    for (const RasterBlendTable& t : f->blend)
+        if (t.valid && t.fg == fg && t.bg == bg)
+            return t;
+    RasterBlendTable& t = f->blend[f->blendNext % RASTER_BLEND_TABLES];
+    f->blendNext = (f->blendNext + 1) % RASTER_BLEND_TABLES;
+    t.fg = fg;
+    t.bg = bg;
+    t.pixel[0] = bg;
+    for (uint32_t a = 1; a < 255; ++a)
+        t.pixel[a] = blend(bg, fg, scale_coverage(a));
+    t.pixel[255] = fg;
+    t.valid = true;
+    return t;
+}
+
+// A glyph over cells already filled with the table's background: the
+// pixels it covers take their table colour, runs of four blank ones are
+// left as they are.
+void draw_glyph_opaque(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& gbox,
+                       const RasterBlendTable& t)
+{
+    if (!g->bits)
+        return;
+    int64_t gx = pen + g->left, gy = baseline - g->top;
+    int64_t x0 = std::max<int64_t>(gx, gbox.left), x1 = std::min<int64_t>(gx + g->width, gbox.right);
+    int64_t y0 = std::max<int64_t>(gy, gbox.top), y1 = std::min<int64_t>(gy + g->rows, gbox.bottom);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int n = int(x1 - x0);
+    for (int64_t y = y0; y < y1; ++y) {
+        const uint8_t* src = g->bits.get() + size_t(y - gy) * g->width + size_t(x0 - gx);
+        RasterPixel* dst = s->pixels + size_t(y) * size_t(s->width) + size_t(x0);
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            uint32_t c4;
+            std::memcpy(&c4, src + i, 4);
+            if (c4 == 0)
+                continue;
+            dst[i] = t.pixel[src[i]];
+            dst[i + 1] = t.pixel[src[i + 1]];
+            dst[i + 2] = t.pixel[src[i + 2]];
+            dst[i + 3] = t.pixel[src[i + 3]];
+        }
+        for (; i < n; ++i)
+            dst[i] = t.pixel[src[i]];
+    }
+}
+
 }  // namespace
+
+void raster_draw_cells(RasterSurface* s, RasterFont* f, int x, int baseline, const unsigned char* text, int count,
+                       int cellWidth, const RasterRect& box, const RasterPixel* background)
+{
+    if (!s || !f || !text || count <= 0 || cellWidth <= 0)
+        return;
+    RasterRect run = raster_clip_xywh(box.left, box.top, int64_t(box.right) - box.left, int64_t(box.bottom) - box.top,
+                                      s->clip);
+    if (run.right == run.left)
+        return;
+    // The cells tile the run: their background is one fill.
+    if (background)
+        raster_fill_clipped(s, run, *background);
+    // A text background of the surface's own is filled under each glyph's
+    // box, and the glyph is then blended over that.
+    const RasterBlendTable* table =
+        background && !s->useBackground ? &blend_table(f, s->fg, *background) : nullptr;
+    // Every glyph is also cut to its line, the same rows for the whole run.
+    int64_t top = int64_t(baseline) - f->ascent;
+    int64_t rowTop = std::max<int64_t>(top, run.top), rowBottom = std::min<int64_t>(top + f->lineHeight, run.bottom);
+    for (int i = 0; i < count; ++i) {
+        int64_t pen = int64_t(x) + int64_t(i) * cellWidth;
+        if (pen >= run.right)
+            break;
+        int64_t cellLeft = std::max<int64_t>(pen, run.left), cellRight = std::min<int64_t>(pen + cellWidth, run.right);
+        if (cellRight <= cellLeft)
+            continue;
+        // Bytes index the font's direct table: a cached glyph costs no call.
+        const RasterGlyph* g = &f->low[text[i]];
+        if (!g->loaded)
+            g = raster_font_glyph(f, text[i]);
+        int64_t advance = f->fixed ? f->cellAdvance : g->advance;
+        RasterRect gbox{0, 0, 0, 0};
+        int64_t gl = cellLeft, gr = std::min<int64_t>(pen + advance, cellRight);
+        if (gr > gl && rowBottom > rowTop)
+            gbox = RasterRect{int(gl), int(rowTop), int(gr), int(rowBottom)};
+        if (table) {
+            draw_glyph_opaque(s, g, pen, baseline, gbox, *table);
+        } else if (gbox.right != gbox.left) {
+            if (s->useBackground)
+                raster_fill_clipped(s, gbox, s->bg);
+            draw_glyph(s, g, pen, baseline, gbox);
+        }
+    }
+    raster_update_add(s, run.left, run.top, run.right - run.left, run.bottom - run.top);
+}
 
 void raster_text_size(RasterFont* f, const void* text, int count, int flags, int* width, int* height, int* baseline)
 {

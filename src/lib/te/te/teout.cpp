@@ -50,6 +50,13 @@ void region(LPTE lpte, int* top, int* bottom)
     *bottom = teclamp(lpte->_vscregbot, *top, lpte->vlines - 1);
 }
 
+// Only the double-byte modes (GB2312, Big5, Shift-JIS) pair bytes; every
+// other mode skips the lead-byte test on the per-byte path.
+bool dbcsmode(LPTE lpte)
+{
+    return lpte->MBMode >= 2 && lpte->MBMode <= 4;
+}
+
 }  // namespace
 
 void ttyout(LPTE lpte, int byte)
@@ -80,7 +87,7 @@ void EmOutChar(LPTE lpte, CHATTR cell)
     int code;
     if (cell & CA_INVISIBLE)
         code = TCS_SPACE;
-    else if (vidIsDBCS(lpte, static_cast<int>(cell & 0xFF), 3))
+    else if (dbcsmode(lpte) && vidIsDBCS(lpte, static_cast<int>(cell & 0xFF), 3))
         code = static_cast<int>(cell & 0xFFFF) + 0x200;  // a double-byte half
     else if (cell & CA_TCS)
         code = static_cast<int>(cell & (CA_CHAR & ~CA_TCS));
@@ -213,7 +220,7 @@ void EmPutChar(LPTE lpte, int ch)
     clampcursor(lpte);
     if (!bottomright_blocked(lpte)) {
         int c = ch;
-        if (lpte->GetCharSet && !vidIsDBCS(lpte, ch & 0xFF, 2))
+        if (lpte->GetCharSet && !(dbcsmode(lpte) && vidIsDBCS(lpte, ch & 0xFF, 2)))
             c = lpte->GetCharSet(lpte, ch);
         CHATTR chr = static_cast<CHATTR>(c) & CA_CHAR;
         if (lpte->_vinsmode) {

@@ -114,6 +114,12 @@ inline bool vidDeferring(LPTE lpte)
 // drawn afresh.
 void vidShiftDirty(LPTE lpte, int lo, int hi, int n, bool up);
 
+// The character just appended to the run buffer once more, in the next
+// cell: what VidOutChar does for the same character with nothing changed
+// in between. False (nothing done) when the buffer does not end in a
+// drawn character, is nearly full, or the cell is the line's last.
+bool vidRepeatChar(LPTE lpte);
+
 // Line feeds at the bottom line: the lines above the status line scroll up
 // by n, which is only counted until the pixels must be current.
 void vidScrollUp(LPTE lpte, int n);

@@ -465,6 +465,19 @@ void VidOutChar(LPTE lpte, int code)
     }
 }
 
+bool vidRepeatChar(LPTE lpte)
+{
+    size_t used = ttused(lpte);
+    if (!lpte->outflag || used == 0 || used + 1 >= sizeof lpte->ttbuf || lpte->xnwrap || lpte->xPOS + 1 >= lpte->Cols)
+        return false;
+    unsigned char last = lpte->ttptr[-1];
+    if (last == MARK || last == 9 || last == 10 || last == 13)
+        return false;
+    *lpte->ttptr++ = last;
+    ++lpte->xPOS;
+    return true;
+}
+
 void VidBell(LPTE lpte)
 {
     VidOutChar(lpte, 7);

@@ -77,6 +77,17 @@ void drawCell(LPTE lpte, CHATTR cell, int line, int col)
     EmOutChar(lpte, (cell & CA_EMBEDDED) ? (attr | 0x20) : cell);
 }
 
+// A line drawn from its cells is mostly runs of the same cell (blanks
+// above all). Right after a cell was drawn with nothing else between, the
+// same cell again appends the same byte in the same font and attribute;
+// a double-byte half (whose meaning depends on its neighbour) and a field
+// attribute cell take the whole road.
+bool canRepeat(LPTE lpte, CHATTR cell, int line, int col)
+{
+    return !(cell & CA_EMBEDDED) && !(lpte->MBMode >= 2 && lpte->MBMode <= 4) && lpte->yPOS == line &&
+           lpte->xPOS == col + 1 && !lpte->xnwrap && (cell & CA_ATTRMASK) == lpte->_vcurattr;
+}
+
 bool isBlank(CHATTR cell)
 {
     CHATTR c = cell & CA_CHAR;
@@ -199,8 +210,14 @@ void vidRealise(LPTE lpte)
         if (!(dirty[line / 32] >> (line % 32) & 1u) || !cells)
             continue;
         int stop = lastDrawn(lpte, line, lpte->vcols - 1);
-        for (int col = 0; col <= stop; ++col)
-            drawCell(lpte, cells[col], line, col);
+        bool repeat = false;
+        for (int col = 0; col <= stop; ++col) {
+            CHATTR cell = cells[col];
+            if (repeat && cell == cells[col - 1] && vidRepeatChar(lpte))
+                continue;
+            drawCell(lpte, cell, line, col);
+            repeat = canRepeat(lpte, cell, line, col);
+        }
     }
     restoreState(lpte, &save);
     // Putting the display cursor back on the bottom line may have started

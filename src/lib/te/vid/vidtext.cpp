@@ -388,13 +388,31 @@ void vidTextOut(LPTE lpte, int left, int top, const PGL_RECT* rect, const unsign
         return;
     }
     COLORREF fg = textColour(lpte);
-    if (style == VID_OPAQUE)
-        vidFillColour(lpte, rect, backColour(lpte));
     PGL_HFONT font = lpte->hCurFont;
     RasterFont* rf = rasterFont(font);
+    pgl_t* pgl = vidPgl(lpte);
+    bool dbcs = lpte->MBMode >= 2 && lpte->MBMode <= 4;
+    if (rf && pgl && pgl->psd && !dbcs) {
+        // One byte per cell: the run's background is one fill and each
+        // glyph is drawn over it from a colour table, never blended pixel
+        // by pixel; every glyph stays inside its cell, as drawn alone.
+        traceRun(left, top, bytes, count);
+        winsetfgcolor(pgl, fg | 0xFF000000u);
+        RasterPixel bg = raster_pixel(backColour(lpte) | 0xFF000000u);
+        // Above or left of the window there is nothing to draw.
+        RasterRect box{rect->left > 0 ? rect->left : 0, rect->top > 0 ? rect->top : 0, rect->right, rect->bottom};
+        if (box.right <= box.left || box.bottom <= box.top)
+            return;
+        raster_set_clip(pgl->psd, nullptr);
+        raster_draw_cells(pgl->psd, rf, left, top + font->baseline, bytes, count, lpte->xChar, box,
+                          style == VID_OPAQUE ? &bg : nullptr);
+        winsetrepaint(pgl, rect);
+        return;
+    }
+    if (style == VID_OPAQUE)
+        vidFillColour(lpte, rect, backColour(lpte));
     if (!rf)
         return;
-    pgl_t* pgl = vidPgl(lpte);
     Clip clip(lpte, *rect);
     if (!clip.surface())
         return;
