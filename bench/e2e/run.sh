@@ -97,6 +97,14 @@ bytes=$(stat -c %s "$stream")
 
 mkdir -p "$home" "$work/runtime"
 chmod 700 "$home" "$work/runtime"
+# Our window at about pterm's 80x25 size in pixels (8x16 cells, plus the
+# menu bar and scroll bar), rather than the default 600x800 with a
+# stretched font: each terminal draws about the same number of pixels.
+mkdir -p "$home/.config/Harrowgate Software, Inc."
+cat >"$home/.config/Harrowgate Software, Inc./Kestrel-VRN.conf" <<'EOF'
+[mainwindow]
+rect=@Rect(0 0 670 440)
+EOF
 cat >"$home/.bashrc" <<'EOF'
 PS1='$ '
 PROMPT_COMMAND=
