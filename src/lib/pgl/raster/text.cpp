@@ -94,15 +94,31 @@ void draw_row(RasterPixel* dst, const uint8_t* src, int n, RasterPixel fg, const
     }
 }
 
-void draw_glyph(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& box)
+// The part of a glyph's bitmap at `pen` and `baseline` that lies inside
+// `box`: its top-left pixel on the surface (gx, gy) and the clipped span
+// x0..x1, y0..y1. False when nothing of it is inside.
+struct GlyphSpan {
+    int64_t gx, gy, x0, x1, y0, y1;
+};
+bool glyph_span(const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& box, GlyphSpan* sp)
 {
     if (!g->bits)
+        return false;
+    sp->gx = pen + g->left;
+    sp->gy = baseline - g->top;
+    sp->x0 = std::max<int64_t>(sp->gx, box.left);
+    sp->x1 = std::min<int64_t>(sp->gx + g->width, box.right);
+    sp->y0 = std::max<int64_t>(sp->gy, box.top);
+    sp->y1 = std::min<int64_t>(sp->gy + g->rows, box.bottom);
+    return sp->x0 < sp->x1 && sp->y0 < sp->y1;
+}
+
+void draw_glyph(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& box)
+{
+    GlyphSpan sp;
+    if (!glyph_span(g, pen, baseline, box, &sp))
         return;
-    int64_t gx = pen + g->left, gy = baseline - g->top;
-    int64_t x0 = std::max<int64_t>(gx, box.left), x1 = std::min<int64_t>(gx + g->width, box.right);
-    int64_t y0 = std::max<int64_t>(gy, box.top), y1 = std::min<int64_t>(gy + g->rows, box.bottom);
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    const int64_t gx = sp.gx, gy = sp.gy, x0 = sp.x0, x1 = sp.x1, y0 = sp.y0, y1 = sp.y1;
     const RasterPixel fg = s->fg;
     V16u8 fg8;
     const RasterPixel fg4[4] = {fg, fg, fg, fg};
@@ -141,13 +157,10 @@ const RasterBlendTable& blend_table(RasterFont* f, RasterPixel fg, RasterPixel b
 void draw_glyph_opaque(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& gbox,
                        const RasterBlendTable& t)
 {
-    if (!g->bits)
+    GlyphSpan sp;
+    if (!glyph_span(g, pen, baseline, gbox, &sp))
         return;
-    int64_t gx = pen + g->left, gy = baseline - g->top;
-    int64_t x0 = std::max<int64_t>(gx, gbox.left), x1 = std::min<int64_t>(gx + g->width, gbox.right);
-    int64_t y0 = std::max<int64_t>(gy, gbox.top), y1 = std::min<int64_t>(gy + g->rows, gbox.bottom);
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    const int64_t gx = sp.gx, gy = sp.gy, x0 = sp.x0, x1 = sp.x1, y0 = sp.y0, y1 = sp.y1;
     const int n = int(x1 - x0);
     for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* src = g->bits.get() + size_t(y - gy) * g->width + size_t(x0 - gx);
