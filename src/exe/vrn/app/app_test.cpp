@@ -4,6 +4,7 @@
 // exits with close-on-disconnect, and key maps.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -399,6 +400,28 @@ private slots:
         Type(app, "echo back-$((2+3))\r");
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "back-5"), Screen(app).c_str(), 5000);
         QCOMPARE(t->_sb.sbcurline, 0);
+    }
+
+    // Telnet and SSH are not part of this build: a session asking for one
+    // says so and stays disconnected, rather than sitting in "Connecting".
+    void unavailableConnectionKindSaysSo()
+    {
+        for (const char* kind : {"3", "5"}) {
+            writeDefaultSession({{"commtype", kind}, {"node", "example.invalid"}});
+            QString shown;
+            QTimer::singleShot(200, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    if (auto* mb = qobject_cast<QMessageBox*>(box)) shown = mb->text();
+                    box->close();
+                }
+            });
+            app_s* app = openSession();
+            QVERIFY(app);
+            QVERIFY2(shown.contains("not available"), qPrintable(shown));
+            QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
+            QVERIFY(!app_is_connected(app));
+            closeAll();
+        }
     }
 
     void bannerNeedsFiveLines()
