@@ -50,6 +50,17 @@ constexpr int kUpdateTimerMillis = 10;
 // processor time to speak of; any of those brings the fast tick back.
 constexpr int kIdleTimerMillis = 250;
 
+bool FrameDue(const app_s* app)
+{
+    return wingettickcount() - app->lastPaint >= kFrameMillis;
+}
+
+// Stored lines the view can scroll back through; 0 without scrollback.
+int ScrollbackLines(LPTE t)
+{
+    return t->_sb.sblinemax ? std::max(0, static_cast<int>(t->_sb.sblastline)) : 0;
+}
+
 void SetUpdatePeriod(app_s* app, int ms)
 {
     if (!app->_widget || app->updatePeriod == ms) return;
@@ -86,11 +97,16 @@ void RegisterHooks()
     pglqt_setapp(&kQtHooks);
 }
 
-// The last piece of a session, once nothing of it runs any more.
-void FreeSession(app_s* app)
+void DeleteRetired(app_s* app)
 {
     for (KelConnection* c : app->retired) delete c;
     app->retired.clear();
+}
+
+// The last piece of a session, once nothing of it runs any more.
+void FreeSession(app_s* app)
+{
+    DeleteRetired(app);
     if (app->lpte) TEDestroy(app->lpte);
     app->lpte = nullptr;
     delete app->_dict;
@@ -130,12 +146,10 @@ AppBusy::AppBusy(app_s* a) : app(a)
 AppBusy::~AppBusy()
 {
     if (!app || --app->busy > 0) return;
-    if (app->destroyed) {
+    if (app->destroyed)
         FreeSession(app);
-        return;
-    }
-    for (KelConnection* c : app->retired) delete c;
-    app->retired.clear();
+    else
+        DeleteRetired(app);
 }
 
 // ---- Start-up and lifetime --------------------------------------------------------
@@ -193,10 +207,7 @@ static app_s* app_create_initialize_continue(app_s* app)
 
 app_s* app_create(void* frame, int x, int y)
 {
-    app_s* app = app_create_initialize(frame, x, y);
-    app->_dict = app_load_default_config();
-    if (!app->_dict) app->_dict = new KelDict();
-    return app_create_initialize_continue(app);
+    return app_create_connect_dict(frame, x, y, nullptr);
 }
 
 app_s* app_create_connect_dict(void* frame, int x, int y, KelDict* dict)
@@ -338,7 +349,7 @@ void app_update_timer(app_s* app)
         if (app->needToClose) app_close(app);
         return;
     }
-    if (app->paintPending && wingettickcount() - app->lastPaint >= kFrameMillis) app_flush_screen(app);
+    if (app->paintPending && FrameDue(app)) app_flush_screen(app);
     if (app_is_holding_data(app)) {
         app_set_holding_data(app, 0);
         app_onpaint(app);
@@ -388,19 +399,13 @@ void app_oncom(app_s* app)
             break;
         }
     }
+    if (n < 0 && app->_conn && !app->needToClose) app_disconnect(app);
     if (app->needToClose) {
         app_close(app);
         return;
     }
-    if (n < 0 && app->_conn) {
-        app_disconnect(app);
-        if (app->needToClose) {
-            app_close(app);
-            return;
-        }
-    }
     if (app->_widget) {
-        if (wingettickcount() - app->lastPaint >= kFrameMillis)
+        if (FrameDue(app))
             app_paint_pending(app);
         else
             app->paintPending = true;
@@ -513,8 +518,8 @@ int app_scrolled(app_s* app, int value)
 {
     if (!app || !app->lpte) return 0;
     LPTE t = app->lpte;
-    int linecount = t->_sb.sblastline;
-    if (linecount <= 0 || t->_sb.sblinemax == 0) return 0;
+    int linecount = ScrollbackLines(t);
+    if (linecount == 0) return 0;
     AppBusy busy(app);
     app_flush_screen(app);
     winhidecaret(app->pgl);
@@ -529,8 +534,8 @@ void app_update_scrollbar(app_s* app)
 {
     if (!app || !app->_widget || !app->lpte) return;
     LPTE t = app->lpte;
-    int linecount = t->_sb.sblastline;
-    if (linecount <= 0 || t->_sb.sblinemax == 0) return;
+    int linecount = ScrollbackLines(t);
+    if (linecount == 0) return;
     app->_widget->setScrollBar(0, linecount, linecount - t->_sb.sbcurline, t->vlines);
 }
 
@@ -598,9 +603,11 @@ int app_draw_banner(app_s* app)
     LPTE t = app->lpte;
     vclear(t);
     if (t->vlines < 5) return 0;
-    for (int i = 0; i < t->vlines - 4; i++) ttyoutstr(app, "\r\n");
-    ttyoutstr(app, app_get_banner_line());
-    ttyoutstr(app, "\r\n");
+    std::string text;
+    for (int i = 0; i < t->vlines - 4; i++) text += "\r\n";
+    text += app_get_banner_line();
+    text += "\r\n";
+    ttyoutstr(app, text.c_str());
     return 0;
 }
 

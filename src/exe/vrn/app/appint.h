@@ -28,6 +28,6 @@ void app_update_timer_pace(app_s* app);
 // Watch `fd` for host data (0: stop watching).
 void app_use_read_socket(app_s* app, int fd);
 
-// The 16-colour palette of the settings, 1-based: 0x00BBGGRR of entry n is
-// AppPalette(n); entries outside 1..16 give entry 1 (black).
+// The 16-colour palette of the settings (the engine's start-up palette),
+// 1-based: 0x00BBGGRR of entry n; entries outside 1..16 give entry 1 (black).
 unsigned AppPalette(int n);

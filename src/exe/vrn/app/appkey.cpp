@@ -14,21 +14,6 @@
 
 namespace {
 
-// UTF-8 of a Unicode scalar below 0x10000 (TCS characters map into the BMP).
-void AppendUtf8(std::string& out, unsigned u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 // The bytes one code of a key map replacement sends.
 void AppendMappedCode(app_s* app, std::string& out, int code)
 {
@@ -44,7 +29,10 @@ void AppendMappedCode(app_s* app, std::string& out, int code)
         return;
     }
     if (isTCS(code)) {
-        if (unsigned u = TCSToUnicode(t, code)) AppendUtf8(out, u);
+        if (unsigned u = TCSToUnicode(t, code)) {
+            char utf8[4];
+            out.append(utf8, static_cast<size_t>(EmPutUtf8(u, utf8)));
+        }
         return;
     }
     out += static_cast<char>(code & 0xFF);

@@ -27,11 +27,6 @@ constexpr int kEmulations[] = {
 };
 constexpr int kEmulate3270 = 25;
 
-constexpr unsigned kPalette[16] = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
-
 // A settings colour: 1..16, or 0 for "none"; anything else counts as none
 // rather than indexing past the palette.
 int ColourSetting(KelDict* d, const char* key)
@@ -96,7 +91,7 @@ void ApplyPrinter(LPTE t, KelDict* d, int n)
 
 unsigned AppPalette(int n)
 {
-    return kPalette[n >= 1 && n <= 16 ? n - 1 : 0];
+    return gstartupRGBMap[n >= 1 && n <= 16 ? n - 1 : 0] & 0xFFFFFFu;
 }
 
 int sl_emulate(LPTE lpte, int nType)

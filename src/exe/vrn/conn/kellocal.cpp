@@ -56,13 +56,6 @@ unsigned short windowDimension(int value)
     return value > 0xFFFF ? 0xFFFF : static_cast<unsigned short>(value);
 }
 
-long monotonicMs()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 void sleepMs(int ms)
 {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -312,7 +305,7 @@ bool KelLocalConnection::ReapChild(int waitMs)
 {
     if (_child <= 0)
         return true;
-    long deadline = monotonicMs() + waitMs;
+    uint64_t deadline = wingettickcount() + static_cast<uint64_t>(waitMs);
     for (;;) {
         int status = 0;
         pid_t r = waitpid(_child, &status, WNOHANG);
@@ -326,7 +319,7 @@ bool KelLocalConnection::ReapChild(int waitMs)
             _child = 0;
             return true;
         }
-        if (monotonicMs() >= deadline)
+        if (wingettickcount() >= deadline)
             return false;
         sleepMs(1);
     }

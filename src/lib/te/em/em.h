@@ -183,6 +183,9 @@ int EmCellToTCS(LPTE lpte, CHATTR cell);
 // TCS-to-Unicode table (DEC line drawing becomes the box-drawing
 // characters); U+0020 for an empty cell, "?" for a code without one.
 unsigned EmCellUnicode(LPTE lpte, CHATTR cell);
+// The UTF-8 bytes of Unicode scalar `u` (below 0x110000) into `out` (room
+// for 4); their count.
+int EmPutUtf8(unsigned u, char* out);
 // The text of `count` cells in UTF-8, trailing blanks trimmed,
 // NUL-terminated in `out` (`size` bytes, at least 1; cut at a character
 // boundary when it does not fit). The length in bytes, -1 without `out`.

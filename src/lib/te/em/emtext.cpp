@@ -33,7 +33,9 @@ namespace {
 
 int Utf8Length(unsigned u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4; }
 
-void PutUtf8(unsigned u, char* p)
+}  // namespace
+
+int EmPutUtf8(unsigned u, char* p)
 {
     if (u < 0x80) {
         p[0] = static_cast<char>(u);
@@ -50,9 +52,8 @@ void PutUtf8(unsigned u, char* p)
         p[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
         p[3] = static_cast<char>(0x80 | (u & 0x3F));
     }
+    return Utf8Length(u);
 }
-
-}  // namespace
 
 int EmCellsText(LPTE lpte, const CHATTR* cells, int count, char* out, int size)
 {
@@ -64,7 +65,7 @@ int EmCellsText(LPTE lpte, const CHATTR* cells, int count, char* out, int size)
         if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;
         int n = Utf8Length(u);
         if (len + n >= size) break;
-        PutUtf8(u, out + len);
+        EmPutUtf8(u, out + len);
         len += n;
         if (u != 0x20) kept = len;
     }
