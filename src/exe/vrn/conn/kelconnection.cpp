@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -127,4 +128,69 @@ std::string KelTerminalName(int emulate)
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
+}
+
+namespace {
+
+// Bytes of the host's current line kept for the prompt check.
+constexpr size_t kPromptTail = 64;
+
+bool endsWithNoCase(const std::string& text, const char* word)
+{
+    size_t n = std::strlen(word);
+    if (text.size() < n)
+        return false;
+    return strncasecmp(text.data() + text.size() - n, word, n) == 0;
+}
+
+} // namespace
+
+void KelConnection::NoteIncoming(const unsigned char* buf, int len)
+{
+    for (int i = 0; i < len; i++) {
+        unsigned char c = buf[i];
+        if (c == '\n' || c == '\r') {
+            _lastLine.clear();
+            continue;
+        }
+        if (c < 0x20 || c == 0x7f)
+            continue;  // escape sequences and bells leave the text as it reads
+        if (_lastLine.size() >= kPromptTail)
+            _lastLine.erase(0, _lastLine.size() - kPromptTail + 1);
+        _lastLine.push_back(static_cast<char>(c));
+    }
+}
+
+bool KelConnection::InSecretPrompt() const
+{
+    std::string line = _lastLine;
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    if (!line.empty() && (line.back() == ':' || line.back() == '>' || line.back() == '?'))
+        line.pop_back();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    // "Password", "password for bob", "Enter passphrase", "PIN"
+    if (strcasestr(line.c_str(), "password") || strcasestr(line.c_str(), "passphrase") ||
+        strcasestr(line.c_str(), "passcode"))
+        return true;
+    return endsWithNoCase(line, "pin");
+}
+
+void KelConnection::TraceOutgoing(unsigned mask, const char* label, const unsigned char* buf, int len)
+{
+    if (!(TE_Trace_Mask() & mask) || !TE_Trace_Route())
+        return;
+    if (InSecretPrompt())
+        TE_Trace(mask, "%s: %d bytes at a password prompt, not shown\n", label, len);
+    else
+        TE_Trace_Data(mask, label, buf, len);
+}
+
+void KelWipe(std::string& secret)
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+    secret.shrink_to_fit();
 }

@@ -60,6 +60,10 @@ public:
     virtual size_t PendingOutput() const { return 0; }
     virtual long FlushOutput() { return 0; }
 
+    // Ends an outbound 3270 record (Telnet IAC EOR, sent as it is while the
+    // data bytes 0xFF are doubled). Connections without records send nothing.
+    virtual int SendEOR() { return 0; }
+
     void setPGL(pgl_t* pgl) { _pgl = pgl; }
     pgl_t* PGL() const { return _pgl; }
 
@@ -74,7 +78,23 @@ public:
     pgl_t* _pgl = nullptr;
     bool entryWasCanceled = false;
     bool entryWaiting = false;
+
+protected:
+    // Keeps the end of the host's last line, so that typed bytes answering
+    // a password prompt stay out of the trace.
+    void NoteIncoming(const unsigned char* buf, int len);
+    // Whether that line asks for a secret ("Password:", "passphrase", "PIN").
+    bool InSecretPrompt() const;
+    // Traces outgoing bytes under `mask` with `label`; while the host's
+    // line asks for a secret only their number is traced.
+    void TraceOutgoing(unsigned mask, const char* label, const unsigned char* buf, int len);
+
+private:
+    std::string _lastLine;  // tail of the host's current line
 };
+
+// Overwrites a secret before its memory is released or reused.
+void KelWipe(std::string& secret);
 
 // The terminal-type name of an `emulate` index with no override: the
 // table's name in lower case, "" for indexes without a terminal.

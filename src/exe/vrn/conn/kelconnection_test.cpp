@@ -25,6 +25,13 @@ public:
     using KelConnection::Comout;
     int Read(unsigned char*, int) override { return -1; }
     void Disconnect() override {}
+    using KelConnection::InSecretPrompt;
+    using KelConnection::NoteIncoming;
+    using KelConnection::TraceOutgoing;
+    void hostSays(const std::string& text)
+    {
+        NoteIncoming(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    }
 };
 
 // What the fake host saw, and what it answers.
@@ -221,6 +228,48 @@ TEST_F(ConnectionTrace, ErrorsAndLogGoToTheConnectionMask)
     TE_Trace_SetMask(TRACE_SSH);
     conn.Log("hidden\n");
     EXPECT_EQ(contents().find("hidden"), std::string::npos);
+}
+
+TEST_F(ConnectionTrace, TypedBytesAtAPasswordPromptAreNotShown)
+{
+    TestConnection conn;
+    TE_Trace_SetMask(2);
+    conn.hostSays("Last login: today\r\nuser@host's Password: ");
+    conn.TraceOutgoing(2, "Comout", reinterpret_cast<const unsigned char*>("hunter2\r"), 8);
+    conn.hostSays("\r\n$ ");
+    conn.TraceOutgoing(2, "Comout", reinterpret_cast<const unsigned char*>("ls\r"), 3);
+    std::string t = contents();
+    EXPECT_EQ(t.find("hunter2"), std::string::npos);
+    EXPECT_NE(t.find("8 bytes at a password prompt"), std::string::npos);
+    EXPECT_NE(t.find("6c 73"), std::string::npos);  // "ls" after the prompt is gone
+}
+
+TEST(ConnectionPrompt, SecretPromptsAreRecognised)
+{
+    const struct {
+        const char* line;
+        bool secret;
+    } cases[] = {
+        {"Password: ", true},
+        {"[sudo] password for bob: ", true},
+        {"Enter passphrase for key '/home/u/.ssh/id_rsa': ", true},
+        {"Enter PIN:", true},
+        {"Passcode?", true},
+        {"\x1b[1mPassword:\x1b[0m ", true},
+        {"login: ", false},
+        {"$ ", false},
+        {"password changed\r\n$ ", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        TestConnection conn;
+        conn.hostSays(c.line);
+        EXPECT_EQ(conn.InSecretPrompt(), c.secret) << c.line;
+    }
+    // A line longer than the kept tail still ends in the prompt.
+    TestConnection conn;
+    conn.hostSays(std::string(500, 'x') + " Password:");
+    EXPECT_TRUE(conn.InSecretPrompt());
 }
 
 TEST(TerminalName, EveryEmulateIndex)
