@@ -27,6 +27,14 @@ constexpr unsigned char TTYPE_IS = 0;
 constexpr unsigned char TTYPE_SEND = 1;
 constexpr unsigned char TLS_FOLLOWS = 1;
 
+// TN3270E subnegotiation codes (RFC 2355).
+constexpr unsigned char TN3270E_CONNECT = 1;
+constexpr unsigned char TN3270E_DEVICE_TYPE = 2;
+constexpr unsigned char TN3270E_FUNCTIONS = 3;
+constexpr unsigned char TN3270E_IS = 4;
+constexpr unsigned char TN3270E_REQUEST = 7;
+constexpr unsigned char TN3270E_SEND = 8;
+
 // telinput's answer for an IAC EOR just read (data bytes are 0-255, other
 // protocol bytes -1).
 constexpr int kEndOfRecord = -2;
@@ -41,6 +49,7 @@ const char* optionName(int opt)
     case 6: return "Timing Mark";
     case 24: return "Terminal Type";
     case 25: return "TN EOR";
+    case 31: return "Window Size";
     case 40: return "TN3270/E";
     case 46: return "Start TLS";
     default: return "";
@@ -127,23 +136,36 @@ int KelTelnetProtocol::receive(const unsigned char* in, int n, unsigned char* ou
 {
     if (eorSeen)
         *eorSeen = false;
-    if (!in || !out || n <= 0)
-        return 0;
+    int pos = 0;
     int used = 0;
-    for (int i = 0; i < n; i++) {
-        int c = telinput(in[i]);
-        if (c >= 0) {
-            out[used++] = static_cast<unsigned char>(c);
-        } else if (c == kEndOfRecord) {
-            if (eorSeen)
-                *eorSeen = true;
-            if (_eorInData) {
-                out[used++] = TN_IAC;
-                out[used++] = TN_EOR;
-                _haveEOR = false;
+    while (in && out && pos < n) {
+        int consumed = 0;
+        used += receiveRecord(in + pos, n - pos, out + used, &consumed);
+        pos += consumed;
+        if (eorSeen && _stoppedAtEOR)
+            *eorSeen = true;
+    }
+    return used;
+}
+
+int KelTelnetProtocol::receiveRecord(const unsigned char* in, int n, unsigned char* out, int* consumed)
+{
+    int i = 0;
+    int used = 0;
+    _stoppedAtEOR = false;
+    if (in && out && n > 0) {
+        while (i < n) {
+            int c = telinput(in[i++]);
+            if (c >= 0)
+                out[used++] = static_cast<unsigned char>(c);
+            else if (c == kEndOfRecord || _startTLS) {
+                _stoppedAtEOR = c == kEndOfRecord;
+                break;
             }
         }
     }
+    if (consumed)
+        *consumed = i;
     return used;
 }
 
@@ -279,6 +301,7 @@ void KelTelnetProtocol::doopt(int opt)
     case TELOPT_SGA:
     case TELOPT_TTYPE:
     case TELOPT_EOR:
+    case TELOPT_NAWS:
     case TELOPT_TN3270E:
         if (_tn.local[opt])
             return;
@@ -298,6 +321,8 @@ void KelTelnetProtocol::doopt(int opt)
             }
         }
         telanswer(TN_WILL, opt);
+        if (opt == TELOPT_NAWS)
+            sendWindowSize();
         return;
     case TELOPT_START_TLS:
         if (_tn.local[opt])
@@ -336,22 +361,66 @@ void KelTelnetProtocol::dontopt(int opt)
     telanswer(TN_WONT, opt);
 }
 
-void KelTelnetProtocol::sendTerminalType()
+void KelTelnetProtocol::queueSub(int opt, const std::string& body)
 {
     std::string sb;
     sb.push_back(static_cast<char>(TN_IAC));
     sb.push_back(static_cast<char>(TN_SB));
-    sb.push_back(static_cast<char>(TELOPT_TTYPE));
-    sb.push_back(static_cast<char>(TTYPE_IS));
-    std::string name = _terminalName;
-    if (_tn3270Mode && !_luName.empty())
-        name += "@" + _luName;  // RFC 1646: terminal type @ LU name
-    // A name byte 0xFF must be doubled like any subnegotiation parameter.
-    sb += escapeOutgoing(reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+    sb.push_back(static_cast<char>(opt));
+    // A parameter byte 0xFF is doubled inside a subnegotiation (RFC 855).
+    sb += escapeOutgoing(reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size()));
     sb.push_back(static_cast<char>(TN_IAC));
     sb.push_back(static_cast<char>(TN_SE));
-    proption("SENT", "sb", TELOPT_TTYPE);
+    proption("SENT", "sb", opt);
     queue(reinterpret_cast<const unsigned char*>(sb.data()), sb.size());
+}
+
+void KelTelnetProtocol::sendTerminalType()
+{
+    std::string body(1, static_cast<char>(TTYPE_IS));
+    body += _terminalName;
+    if (_tn3270Mode && !_luName.empty())
+        body += "@" + _luName;  // RFC 1646: terminal type @ LU name
+    queueSub(TELOPT_TTYPE, body);
+}
+
+void KelTelnetProtocol::setWindowSize(int cols, int rows)
+{
+    cols = cols < 1 ? 1 : (cols > 0xFFFF ? 0xFFFF : cols);
+    rows = rows < 1 ? 1 : (rows > 0xFFFF ? 0xFFFF : rows);
+    bool changed = cols != _cols || rows != _rows;
+    _cols = cols;
+    _rows = rows;
+    if (changed && _tn.local[TELOPT_NAWS])
+        sendWindowSize();
+}
+
+void KelTelnetProtocol::sendWindowSize()
+{
+    const char body[4] = {static_cast<char>(_cols >> 8), static_cast<char>(_cols & 0xFF),
+                          static_cast<char>(_rows >> 8), static_cast<char>(_rows & 0xFF)};
+    queueSub(TELOPT_NAWS, std::string(body, sizeof body));
+}
+
+void KelTelnetProtocol::tn3270eSub(const unsigned char* p, int count)
+{
+    if (count == 2 && p[0] == TN3270E_SEND && p[1] == TN3270E_DEVICE_TYPE) {
+        std::string body = {static_cast<char>(TN3270E_DEVICE_TYPE), static_cast<char>(TN3270E_REQUEST)};
+        body += _terminalName;
+        if (!_luName.empty()) {
+            body.push_back(static_cast<char>(TN3270E_CONNECT));
+            body += _luName;
+        }
+        queueSub(TELOPT_TN3270E, body);
+    } else if (count >= 2 && p[0] == TN3270E_FUNCTIONS && p[1] == TN3270E_REQUEST) {
+        // Every function the host asks for is agreed to, as it asked.
+        std::string body = {static_cast<char>(TN3270E_FUNCTIONS), static_cast<char>(TN3270E_IS)};
+        body.append(reinterpret_cast<const char*>(p + 2), static_cast<size_t>(count - 2));
+        queueSub(TELOPT_TN3270E, body);
+    } else if (count >= 2 && p[0] == TN3270E_DEVICE_TYPE && p[1] == TN3270E_IS) {
+        // Device type agreed: ask for no functions, plain 3270 data.
+        queueSub(TELOPT_TN3270E, {static_cast<char>(TN3270E_FUNCTIONS), static_cast<char>(TN3270E_REQUEST)});
+    }
 }
 
 void KelTelnetProtocol::suboption(int opt, const unsigned char* params, int count)
@@ -368,9 +437,10 @@ void KelTelnetProtocol::suboption(int opt, const unsigned char* params, int coun
         if (count == 1 && params[0] == TLS_FOLLOWS)
             _startTLS = true;
         return;
+    case TELOPT_TN3270E:
+        tn3270eSub(params, count);
+        return;
     default:
-        // TN3270E device-type and function exchange belongs to the
-        // connection's 3270 layer.
         return;
     }
 }

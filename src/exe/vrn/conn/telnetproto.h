@@ -32,6 +32,7 @@ enum : unsigned char {
     TELOPT_SGA = 3,
     TELOPT_TTYPE = 24,
     TELOPT_EOR = 25,
+    TELOPT_NAWS = 31,
     TELOPT_TN3270E = 40,
     TELOPT_START_TLS = 46,
 };
@@ -72,13 +73,16 @@ public:
     // answered into the reply queue. *eorSeen (when not null) tells whether
     // an IAC EOR ended in these bytes; the state carries over between calls,
     // so an IAC at the end of one call and EOR at the start of the next is
-    // found.
-    //
-    // With setEORInData(true) each IAC EOR also appears in the data as the
-    // pair 0xFF 0xEF, where the session splits 3270 records. Then an IAC
-    // EOR split across calls yields two bytes for one, so `out` needs room
-    // for n + 1 bytes and must not overlap `in`.
+    // found. Record ends are never put into the data, where they could not
+    // be told from data bytes FF EF.
     int receive(const unsigned char* in, int n, unsigned char* out, bool* eorSeen);
+
+    // Like receive(), but stops right after an IAC EOR (haveEOR() is then
+    // set: the data returned so far ends a record) or a START_TLS FOLLOWS
+    // (takeStartTLS() is then set: bytes after it must not be read in
+    // clear). *consumed tells how many input bytes were used; the rest is
+    // for the next call. `out` needs room for n bytes and may be `in`.
+    int receiveRecord(const unsigned char* in, int n, unsigned char* out, int* consumed);
 
     // Replies queued since the last call (negotiation answers and
     // subnegotiations), ready to send as they are.
@@ -93,11 +97,13 @@ public:
     // The LU name asked for in 3270 mode (sent after an at sign).
     void setLUName(const std::string& name);
     void setTN3270Mode(bool on) { _tn3270Mode = on; }
+    // The terminal's size, sent to the host as NAWS (RFC 1073) once it asked
+    // for it, and again on each change.
+    void setWindowSize(int cols, int rows);
     // Accept and offer START_TLS.
     void setUseSSL(bool on) { _useSSL = on; }
     // The connection runs over TLS now.
     void setTLSActive(bool on) { _tlsActive = on; }
-    void setEORInData(bool on) { _eorInData = on; }
 
     // The host sent START_TLS FOLLOWS: the connection starts the TLS client
     // handshake before reading further. Reading clears the request.
@@ -122,6 +128,9 @@ private:
     void suboption(int opt, const unsigned char* params, int count);
     void proption(const char* dir, const char* word, int opt);
     void sendTerminalType();
+    void sendWindowSize();
+    void tn3270eSub(const unsigned char* params, int count);
+    void queueSub(int opt, const std::string& body);
     void queue(const unsigned char* bytes, size_t count);
     void queueSubParam(unsigned char c);
 
@@ -132,11 +141,13 @@ private:
     bool _tlsActive = false;
     bool _startTLS = false;
     bool _haveEOR = false;
-    bool _eorInData = false;
+    bool _stoppedAtEOR = false;
     bool _tn3270Mode = false;
     bool _eorMode = false;
     bool _binaryMode = false;
     bool _subCut = false;
+    int _cols = 80;
+    int _rows = 24;
     std::string _terminalName;
     std::string _luName;
     std::string _replies;

@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the modes, so every combination is explored.
     tp.setUseSSL(data[0] & 1);
     tp.setTN3270Mode(data[0] & 2);
-    bool inData = data[0] & 4;
-    tp.setEORInData(inData);
+    tp.setWindowSize(80 + data[0], 24);
     size_t pos = 1;
     while (pos < size) {
         size_t chunk = 1 + data[pos] % 64;
@@ -27,11 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (chunk > size - pos)
             chunk = size - pos;
         std::vector<unsigned char> in(data + pos, data + pos + chunk);
-        std::vector<unsigned char> out(chunk + 1);
-        int n = tp.receive(in.data(), static_cast<int>(chunk), out.data(), nullptr);
-        size_t limit = inData ? chunk + 1 : chunk;
-        if (n < 0 || static_cast<size_t>(n) > limit)
-            abort();
+        // Read record by record, as the connection does: every call must
+        // make progress, or a host could stall the session for ever.
+        int at = 0;
+        while (at < static_cast<int>(chunk)) {
+            std::vector<unsigned char> out(chunk - at);
+            int used = 0;
+            int n = tp.receiveRecord(in.data() + at, static_cast<int>(chunk) - at, out.data(), &used);
+            if (used <= 0 || n < 0 || n > used)
+                abort();
+            at += used;
+            tp.setEOR(false);
+            tp.takeStartTLS();
+        }
         if (tp.pendingReplies() > KelTelnetProtocol::kMaxReplies)
             abort();
         if (tp.state().tnstate < 0 || tp.state().tnstate > 8)

@@ -69,13 +69,15 @@ const Case kCases[] = {
     {"IAC EOR is reported apart", {'x', IAC, EOR, 'y'}, text("xy"), {}, true},
     {"WILL ECHO accepted", {IAC, WILL, 1}, {}, {IAC, DO, 1}, false},
     {"WILL ECHO twice answered once", {IAC, WILL, 1, IAC, WILL, 1}, {}, {IAC, DO, 1}, false},
-    {"WILL unknown refused", {IAC, WILL, 31}, {}, {IAC, DONT, 31}, false},
+    {"WILL unknown refused", {IAC, WILL, 32}, {}, {IAC, DONT, 32}, false},
     {"WONT of an option never on unanswered", {IAC, WONT, 1}, {}, {}, false},
     {"WONT after WILL answered once", {IAC, WILL, 3, IAC, WONT, 3, IAC, WONT, 3},
      {}, {IAC, DO, 3, IAC, DONT, 3}, false},
     {"WONT above the table unanswered", {IAC, WONT, 200}, {}, {}, false},
     {"DO BINARY twice answered once", {IAC, DO, 0, IAC, DO, 0}, {}, {IAC, WILL, 0}, false},
-    {"DO NAWS refused", {IAC, DO, 31}, {}, {IAC, WONT, 31}, false},
+    {"DO NAWS answered with the size", {IAC, DO, 31, IAC, DO, 31}, {},
+     {IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 24, IAC, SE}, false},
+    {"WILL NAWS refused", {IAC, WILL, 31}, {}, {IAC, DONT, 31}, false},
     {"DO ECHO refused", {IAC, DO, 1}, {}, {IAC, WONT, 1}, false},
     {"DO AUTHENTICATION refused", {IAC, DO, 37}, {}, {IAC, WONT, 37}, false},
     {"DO ENCRYPT refused", {IAC, DO, 38}, {}, {IAC, WONT, 38}, false},
@@ -140,18 +142,102 @@ TEST(TelnetProtocol, SplitEorIsFoundInTheSecondCall)
     EXPECT_TRUE(tp.haveEOR());
 }
 
-TEST(TelnetProtocol, EorInDataMarksRecordBoundaries)
+// The session reads one record at a time: receiveRecord stops after each
+// IAC EOR, wherever the network cut the bytes.
+std::vector<Bytes> records(const Bytes& in, size_t chunk)
 {
     KelTelnetProtocol tp;
-    tp.setEORInData(true);
-    Bytes in = {'a', IAC, EOR, 'b', IAC, EOR};
-    Result whole = feed(tp, in, 0);
-    EXPECT_EQ(whole.data, (Bytes{'a', IAC, EOR, 'b', IAC, EOR}));
-    EXPECT_TRUE(whole.eor);
-    EXPECT_FALSE(tp.haveEOR());
-    KelTelnetProtocol split;
-    split.setEORInData(true);
-    EXPECT_EQ(feed(split, in, 1).data, whole.data);
+    std::vector<Bytes> out(1);
+    for (size_t pos = 0; pos < in.size(); pos += chunk) {
+        Bytes part(in.begin() + pos, in.begin() + std::min(in.size(), pos + chunk));
+        int at = 0;
+        while (at < static_cast<int>(part.size())) {
+            unsigned char buf[64];
+            int used = 0;
+            int n = tp.receiveRecord(part.data() + at, static_cast<int>(part.size()) - at, buf, &used);
+            EXPECT_GT(used, 0);
+            EXPECT_LE(n, used);
+            at += used;
+            out.back().insert(out.back().end(), buf, buf + n);
+            if (tp.haveEOR()) {
+                tp.setEOR(false);
+                out.emplace_back();
+            }
+        }
+    }
+    return out;
+}
+
+TEST(TelnetProtocol, RecordsEndOnlyAtIacEor)
+{
+    // Data bytes FF EF (sent as IAC IAC EF) end nothing; IAC EOR does.
+    Bytes in = {1, IAC, IAC, EOR, 2, IAC, EOR, 3, IAC, EOR, 4};
+    std::vector<Bytes> want = {{1, 0xFF, EOR, 2}, {3}, {4}};
+    for (size_t chunk : {size_t(1), size_t(2), size_t(3), in.size()}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(records(in, chunk), want);
+    }
+}
+
+TEST(TelnetProtocol, StartTlsFollowsStopsTheClearText)
+{
+    KelTelnetProtocol tp;
+    tp.setUseSSL(true);
+    Bytes in = {IAC, DO, 46, IAC, SB, 46, 1, IAC, SE, 0x16, 3, 1};
+    unsigned char out[16];
+    int used = 0;
+    EXPECT_EQ(tp.receiveRecord(in.data(), static_cast<int>(in.size()), out, &used), 0);
+    EXPECT_EQ(used, 9);  // the handshake bytes after FOLLOWS are left alone
+    EXPECT_TRUE(tp.takeStartTLS());
+}
+
+TEST(TelnetProtocol, WindowSizeFollowsChangesOnceAgreed)
+{
+    KelTelnetProtocol tp;
+    tp.setWindowSize(132, 43);  // not asked for yet: nothing sent
+    EXPECT_EQ(tp.pendingReplies(), 0u);
+    EXPECT_EQ(feed(tp, {IAC, DO, 31}, 0).replies, (Bytes{IAC, WILL, 31, IAC, SB, 31, 0, 132, 0, 43, IAC, SE}));
+    tp.setWindowSize(132, 43);
+    EXPECT_EQ(tp.pendingReplies(), 0u);
+    tp.setWindowSize(255, 300);  // a size byte 0xFF is doubled
+    std::string r = tp.takeReplies();
+    EXPECT_EQ(Bytes(r.begin(), r.end()), (Bytes{IAC, SB, 31, 0, IAC, IAC, 1, 44, IAC, SE}));
+}
+
+struct Tn3270eCase {
+    const char* name;
+    Bytes sub;      // the host's subnegotiation parameters after TN3270E
+    Bytes replies;  // what the client answers
+};
+
+TEST(TelnetProtocol, Tn3270eSubnegotiation)
+{
+    const Tn3270eCase cases[] = {
+        {"SEND DEVICE-TYPE", {8, 2}, cat({{IAC, SB, 40, 2, 7}, text("IBM-3278-2-E"), {1}, text("LU1"), {IAC, SE}})},
+        {"DEVICE-TYPE IS", cat({{2, 4}, text("IBM-3278-2-E"), {1}, text("LU1")}), {IAC, SB, 40, 3, 7, IAC, SE}},
+        {"FUNCTIONS REQUEST echoed", {3, 7, 0, 2, 4}, {IAC, SB, 40, 3, 4, 0, 2, 4, IAC, SE}},
+        {"FUNCTIONS REQUEST with none", {3, 7}, {IAC, SB, 40, 3, 4, IAC, SE}},
+        {"SEND DEVICE-TYPE with extra bytes ignored", {8, 2, 9}, {}},
+        {"REJECT ignored", {2, 6, 0}, {}},
+        {"empty ignored", {}, {}},
+    };
+    for (const Tn3270eCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KelTelnetProtocol tp;
+        tp.setTN3270Mode(true);
+        tp.setTerminalName("IBM-3278-2-E");
+        tp.setLUName("LU1");
+        feed(tp, {IAC, DO, 40}, 0);
+        EXPECT_EQ(feed(tp, cat({{IAC, SB, 40}, c.sub, {IAC, SE}}), 1).replies, c.replies);
+    }
+    // Without an LU name the device type goes alone; not agreed, nothing.
+    KelTelnetProtocol tp;
+    tp.setTerminalName("IBM-3279-2-E");
+    feed(tp, {IAC, DO, 40}, 0);
+    EXPECT_EQ(feed(tp, {IAC, SB, 40, 8, 2, IAC, SE}, 0).replies,
+              cat({{IAC, SB, 40, 2, 7}, text("IBM-3279-2-E"), {IAC, SE}}));
+    KelTelnetProtocol refused;
+    EXPECT_TRUE(feed(refused, {IAC, SB, 40, 8, 2, IAC, SE}, 0).replies.empty());
 }
 
 TEST(TelnetProtocol, ModesFollowNegotiation)
