@@ -12,6 +12,8 @@ namespace {
 constexpr int kValueMax = DICT_LINE_MAX;
 // Numbers are read the way the format always did, into 20 bytes.
 constexpr int kNumberMax = 20;
+// The one setting that holds a secret.
+constexpr const char* kSecretKey = "sshPassphrase";
 
 // atoi without its undefined overflow: out-of-range numbers saturate.
 int parseInt(const char* s)
@@ -56,7 +58,16 @@ KelDict::~KelDict()
 
 int KelDict::saveDict(const char* path)
 {
-    return _dict ? DictWriteFile(_dict, path) : 0;
+    if (!_dict)
+        return 0;
+    // A pass phrase read from an older session file still works, but it is
+    // never written back in the clear: the user is asked for it instead.
+    char probe[2];
+    if (!DictGetValue(_dict, nullptr, kSecretKey, "", probe, sizeof probe))
+        return DictWriteFile(_dict, path);
+    KelDict copy(*this);
+    copy.setStringForKey(kSecretKey, nullptr);
+    return copy._dict ? DictWriteFile(copy._dict, path) : 0;
 }
 
 int KelDict::intValueForKey(const char* key) const

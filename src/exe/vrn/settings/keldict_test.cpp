@@ -127,4 +127,21 @@ TEST(KelDict, SaveAndReload)
     EXPECT_EQ(readFile(path), "[(null)]\nnode=h\n");
 }
 
+TEST(KelDict, PassPhraseIsReadButNeverSaved)
+{
+    TempDir tmp;
+    std::string in = tmp.file("old.kcf");
+    std::string out = tmp.file("new.kcf");
+    {
+        std::ofstream f(in);
+        f << "[(null)]\nnode=h\nsshPassphrase=open sesame\nport=22\n";
+    }
+    KelDict d(in.c_str());
+    ASSERT_TRUE(d.isValid());
+    EXPECT_EQ(d.stringValueForKey("sshPassphrase"), "open sesame");
+    ASSERT_EQ(d.saveDict(out.c_str()), 1);
+    EXPECT_EQ(readFile(out), "[(null)]\nnode=h\nport=22\n");
+    EXPECT_EQ(d.stringValueForKey("sshPassphrase"), "open sesame");  // still usable in this run
+}
+
 } // namespace
