@@ -18,6 +18,8 @@ packages=(
   libvterm-dev libtsm-dev xterm pterm
   # real programs the emulation tests run on a pseudo-terminal
   vttest dialog nano vim less tmux
+  # the network connections' real peers, started by the tests themselves
+  openssh-server openssh-client inetutils-telnetd socat openssl
   # fonts the resource tree's fonts.dir points at
   fonts-dejavu-core xfonts-base fonts-unifont
 )
@@ -40,5 +42,14 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# Server packages (sshd, inetd) must not start machine-wide services: the
+# tests run their own on 127.0.0.1. Where no policy is in place, one that
+# refuses every start is put there for the time of the install.
+policy=/usr/sbin/policy-rc.d
+if [[ ! -e $policy ]]; then
+  printf '#!/bin/sh\nexit 101\n' >"$policy"
+  chmod 755 "$policy"
+  trap 'rm -f "$policy"' EXIT
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
