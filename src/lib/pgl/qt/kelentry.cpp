@@ -44,6 +44,7 @@ KelEntry::KelEntry(QWidget* parent)
 
 KelEntry::~KelEntry()
 {
+    enteredText.fill(QChar(0));  // it may be a password
     delete ui;
 }
 

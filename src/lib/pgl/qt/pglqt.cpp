@@ -180,6 +180,9 @@ int onShowYesNo(pgl_t* pgl, const char* title, const char* message)
         return 0;
     QMessageBox box(QMessageBox::Warning, fromUtf8(title), fromUtf8(message), QMessageBox::Yes | QMessageBox::No,
                     dialogParent(pgl));
+    // These questions guard trust decisions (an unknown host key): Return
+    // alone must not agree.
+    box.setDefaultButton(QMessageBox::No);
     box.exec();
     // Closing the box counts as No: only an explicit Yes agrees.
     return box.clickedButton() && box.clickedButton() == box.button(QMessageBox::Yes) ? 1 : 0;
@@ -194,7 +197,12 @@ char* onGetEntry(pgl_t* pgl, const char* title, int password, const char* messag
     entry.setMessage(fromUtf8(message));
     entry.setPassword(password != 0);
     entry.exec();
-    return entry.isTextValid() ? heapCopy(entry.text()) : nullptr;
+    if (!entry.isTextValid())
+        return nullptr;
+    QByteArray text = entry.text();
+    char* copy = heapCopy(text);
+    text.fill('\0');  // a typed password lives on only in the caller's copy
+    return copy;
 }
 
 void onCopyText(pgl_t*, const char* text)
