@@ -194,3 +194,51 @@ void KelWipe(std::string& secret)
     secret.clear();
     secret.shrink_to_fit();
 }
+
+int KelOutputQueue::send(const unsigned char* buf, size_t len, const Writer& write)
+{
+    if (len == 0)
+        return 1;
+    if (len > kMaxBytes - size())
+        return 0;
+    size_t written = 0;
+    if (size() == 0 && write) {
+        long n = write(buf, len);
+        if (n < 0)
+            return -1;
+        written = static_cast<size_t>(n);
+        if (written == len)
+            return 1;
+    }
+    if (_at > 0 && _at >= _bytes.size() / 2) {
+        _bytes.erase(0, _at);
+        _at = 0;
+    }
+    try {
+        _bytes.append(reinterpret_cast<const char*>(buf) + written, len - written);
+    } catch (...) {
+        return 0;
+    }
+    return write && flush(write) < 0 ? -1 : 1;
+}
+
+long KelOutputQueue::flush(const Writer& write)
+{
+    if (size() == 0 || !write)
+        return static_cast<long>(size());
+    long n = write(reinterpret_cast<const unsigned char*>(_bytes.data()) + _at, size());
+    if (n < 0)
+        return -1;
+    _at += static_cast<size_t>(n);
+    if (_at == _bytes.size())
+        clear();
+    return static_cast<long>(size());
+}
+
+void KelOutputQueue::clear()
+{
+    if (!_bytes.empty())
+        explicit_bzero(_bytes.data(), _bytes.size());
+    _bytes.clear();
+    _at = 0;
+}

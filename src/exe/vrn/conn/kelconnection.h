@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -16,6 +17,34 @@
 #include "pgl.h"
 
 class KelDict;
+
+// Output a far end could not take yet: kept in order, bounded (a peer that
+// never reads cannot make it grow without end), and wiped when it goes, as
+// it may hold a typed password.
+class KelOutputQueue {
+public:
+    static constexpr size_t kMaxBytes = 64u << 20;
+    // Writes what the far end takes now: the count taken, -1 when broken.
+    using Writer = std::function<long(const unsigned char*, size_t)>;
+
+    KelOutputQueue() = default;
+    ~KelOutputQueue() { clear(); }
+    KelOutputQueue(const KelOutputQueue&) = delete;
+    KelOutputQueue& operator=(const KelOutputQueue&) = delete;
+
+    size_t size() const { return _bytes.size() - _at; }
+    // Sends `len` bytes after those already queued and queues what `write`
+    // does not take (all of it without a writer). 1 done, 0 refused (over
+    // the bound or out of memory: nothing of it taken), -1 the write broke.
+    int send(const unsigned char* buf, size_t len, const Writer& write);
+    // Writes what is queued: the bytes still queued, -1 when broken.
+    long flush(const Writer& write);
+    void clear();
+
+private:
+    std::string _bytes;
+    size_t _at = 0;
+};
 
 class KelConnection {
 public:
@@ -113,7 +142,7 @@ public:
     int Read(unsigned char* buf, int len) override;
     void Disconnect() override;
     bool IsConnected() override { return _fd > 0; }
-    size_t PendingOutput() const override { return _pending.size() - _pendingAt; }
+    size_t PendingOutput() const override { return _out.size(); }
     long FlushOutput() override;
 
     // The shell's process id (0 when none is running or it was reaped).
@@ -131,8 +160,7 @@ private:
 
     pid_t _child = 0;
     int _exitStatus = -1;
-    std::string _pending;  // output the pseudo-terminal could not take yet
-    size_t _pendingAt = 0;
+    KelOutputQueue _out;  // output the pseudo-terminal could not take yet
 };
 
 // The line settings and window size a local shell starts with.

@@ -21,10 +21,6 @@ extern char** environ;
 
 namespace {
 
-// Output queued for a shell that does not read: generous for any paste,
-// but a stalled reader cannot make the queue grow without end.
-constexpr size_t kMaxPending = 64u << 20;
-
 // How long a hung-up shell gets to end before it is told again, and then
 // killed. The GUI waits for this, so it stays short; a killed process is
 // gone as soon as it is scheduled, so its wait only runs out for one stuck
@@ -252,34 +248,10 @@ int KelLocalConnection::Comout(const unsigned char* buf, int len)
 {
     if (_fd <= 0 || len < 0)
         return -1;
-    if (len == 0)
-        return 0;
-    size_t size = static_cast<size_t>(len);
-    if (size > kMaxPending - PendingOutput()) {
+    int r = _out.send(buf, static_cast<size_t>(len), [this](const unsigned char* p, size_t n) { return WriteOut(p, n); });
+    if (r == 0)
         Log("KelLocalConnection: %d bytes refused, %zu still queued\n", len, PendingOutput());
-        return -1;
-    }
-    size_t written = 0;
-    if (PendingOutput() == 0) {
-        long n = WriteOut(buf, size);
-        if (n < 0)
-            return -1;
-        written = static_cast<size_t>(n);
-        if (written == size)
-            return len;
-    }
-    // Whatever is queued goes out first, so the bytes keep their order.
-    if (_pendingAt > 0 && _pendingAt >= _pending.size() / 2) {
-        _pending.erase(0, _pendingAt);
-        _pendingAt = 0;
-    }
-    try {
-        _pending.append(reinterpret_cast<const char*>(buf) + written, size - written);
-    } catch (...) {
-        Log("KelLocalConnection: out of memory queueing %zu bytes\n", size - written);
-        return -1;
-    }
-    return FlushOutput() < 0 ? -1 : len;
+    return r > 0 ? len : -1;
 }
 
 long KelLocalConnection::FlushOutput()
@@ -288,15 +260,7 @@ long KelLocalConnection::FlushOutput()
         return 0;
     if (_fd <= 0)
         return -1;
-    long n = WriteOut(reinterpret_cast<const unsigned char*>(_pending.data()) + _pendingAt, PendingOutput());
-    if (n < 0)
-        return -1;
-    _pendingAt += static_cast<size_t>(n);
-    if (_pendingAt == _pending.size()) {
-        _pending.clear();
-        _pendingAt = 0;
-    }
-    return static_cast<long>(PendingOutput());
+    return _out.flush([this](const unsigned char* p, size_t n) { return WriteOut(p, n); });
 }
 
 // Polls for the shell's end for up to waitMs; true once it has been reaped
@@ -350,11 +314,7 @@ void KelLocalConnection::Disconnect()
         _fd = 0;
     }
     // Unsent output may be a typed password.
-    if (!_pending.empty())
-        explicit_bzero(_pending.data(), _pending.size());
-    _pending.clear();
-    _pending.shrink_to_fit();
-    _pendingAt = 0;
+    _out.clear();
     HangUpChild();
     reapStrays();
 }
