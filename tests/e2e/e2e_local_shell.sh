@@ -35,6 +35,8 @@ if [[ ! -x "$prog" ]]; then
 fi
 
 . "$root/scripts/xvfb-lib.sh"
+. "$here/e2e-lib.sh"
+e2e_name=e2e_local_shell
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-e2e.XXXXXX")
 home=$tmp/home
@@ -55,42 +57,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-say() { echo "e2e: $*"; }
-
-fail() {
-  echo "e2e: FAIL: $*" >&2
-  if [[ -n "$wid" ]] && x11_screenshot "$wid" "$outdir/e2e_local_shell-failed.png" 2>/dev/null; then
-    echo "e2e: screenshot of the failure: $outdir/e2e_local_shell-failed.png" >&2
-  fi
-  if [[ -s "$tmp/program.log" ]]; then
-    echo "e2e: the program's last output:" >&2
-    tail -n 30 "$tmp/program.log" | sed 's/^/  /' >&2
-  fi
-  exit 1
-}
-
-# wait_file FILE REGEX SECONDS: until FILE's content matches REGEX. The
-# shell creates the file before the command writes, so the content counts.
-wait_file() {
-  local file=$1 regex=$2 limit=$3 i
-  for ((i = 0; i < limit * 20; i++)); do
-    [[ -f "$file" && "$(cat "$file")" =~ $regex ]] && return 0
-    proc_alive "$prog_pid" || fail "the program ended unexpectedly"
-    sleep 0.05
-  done
-  return 1
-}
-
 # now_ms: milliseconds on the wall clock, without starting a process.
 now_ms() {
   local us=${EPOCHREALTIME//[.,]/}
   echo $((us / 1000))
-}
-
-# type_line TEXT: types TEXT and Return into the focused window, through the
-# XTEST extension as real key presses.
-type_line() {
-  xdotool type --delay 12 -- "$1" && xdotool key Return
 }
 
 # descendant PID NAME: the PID of a process called NAME below PID (from

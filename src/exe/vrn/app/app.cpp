@@ -16,6 +16,8 @@
 #include "lstr.h"
 #include "em.h"
 #include "kelconnection.h"
+#include "kelssh.h"
+#include "keltelnet.h"
 #include "keldict.h"
 #include "kelteframe.h"
 #include "keltewidget.h"
@@ -125,13 +127,21 @@ std::string Printf(const char* fmt, const std::string& arg)
 
 KelConnection* NewConnection(app_s* app)
 {
-    if (app->_conntype == APP_CONN_LOCAL) return new KelLocalConnection();
-    // Telnet and SSH connections are not part of this build yet: say so
-    // rather than sit in "Connecting".
-    const char* kind = app->_conntype == APP_CONN_SSH ? "SSH" : "Telnet";
-    std::string msg = std::string(kind) + " connections are not available in this version of Kestrel VRN.";
-    winshowfatalerror(app->pgl, 0, msg.c_str());
-    return nullptr;
+    switch (app->_conntype) {
+    case APP_CONN_LOCAL: return new KelLocalConnection();
+    case APP_CONN_SSH: return new KelSSHConnection();
+    default: return new KelTelnetConnection();  // Telnet, Telnet with TLS and unknown kinds
+    }
+}
+
+// Whether the bytes just read end a host record (Telnet IAC EOR), which is
+// then taken: the 3270 side interprets a record only once it is complete.
+bool TakeRecordEnd(KelConnection* conn)
+{
+    auto* telnet = dynamic_cast<KelTelnetConnection*>(conn);
+    if (!telnet || !telnet->haveEOR()) return false;
+    telnet->setEOR(false);
+    return true;
 }
 
 } // namespace
@@ -281,6 +291,9 @@ void app_connection_made(app_s* app)
     }
     app_use_read_socket(app, app->_readFD);
     app_set_title(app, Printf("Kestrel VRN - Connected to %s", app_get_display_name(app)).c_str());
+    // The remote size update runs the data pump once, which also takes what
+    // the connection already holds (an SSH banner read during the log-in
+    // would otherwise wait for the next byte on the socket).
     app_update_remote_rows(app, app->lpte->vlines, app->lpte->vcols);
 }
 
@@ -388,9 +401,10 @@ void app_oncom(app_s* app)
             app_disconnect(app);
             break;
         }
+        if (TakeRecordEnd(app->_conn)) TE_Trace(TRACE_3270_NET, "rxEOR set to %d\n", 1);
         for (int i = 0; i < n; i++) ttyout(t, buf[i]);
         total += n > 0 ? n : 0;
-        if (n <= 0 || app->needToClose || !app->_conn) break;
+        if (n < 0 || app->needToClose || !app->_conn) break;
         // Keep reading while the host has more, within this run's budget.
         if (total >= kPumpBytes || std::chrono::steady_clock::now() - start >= kPumpTime) break;
         int more = app->_conn->HasData();
@@ -449,8 +463,12 @@ int app_bcomout(app_s* app, const char* buf, int len)
 
 int app_sendeor(app_s* app)
 {
-    static const char eor[2] = {'\xFF', '\xEF'};
-    return app_is_connected(app) ? app_bcomout(app, eor, 2) : 0;
+    // The record end goes out as the Telnet command, not as data bytes the
+    // connection would escape.
+    if (!app_is_connected(app)) return 0;
+    int r = app->_conn->SendEOR();
+    if (app->_conn && app->_conn->PendingOutput() > 0) app_update_timer_pace(app);
+    return r;
 }
 
 int ttyoutstr(app_s* app, const char* str)

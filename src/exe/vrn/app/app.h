@@ -22,7 +22,7 @@ class KelTeWidget;
 enum APP_EM_LIB { EM_UNIX = 0, EM_TN3270 = 1 };
 
 // Connection kinds of the settings key `commtype`.
-enum : int { APP_CONN_TN3270 = 1, APP_CONN_SSH = 5, APP_CONN_LOCAL = 7 };
+enum : int { APP_CONN_TELNET = 1, APP_CONN_TELNET_TLS = 4, APP_CONN_SSH = 5, APP_CONN_LOCAL = 7 };
 
 struct app_s {
     pgl_t* pgl = nullptr;

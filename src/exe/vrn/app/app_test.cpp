@@ -12,6 +12,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -58,6 +62,65 @@ void Type(app_s* app, const char* text)
 {
     for (const char* p = text; *p; p++) app_onkey(app, static_cast<unsigned char>(*p));
 }
+
+// Closes the next modal message box within five seconds, keeping its text.
+void CloseNextBox(QString* shown, int triesLeft = 50)
+{
+    QTimer::singleShot(100, [shown, triesLeft] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* mb = qobject_cast<QMessageBox*>(box)) *shown = mb->text();
+            box->close();
+        } else if (triesLeft > 0) {
+            CloseNextBox(shown, triesLeft - 1);
+        }
+    });
+}
+
+// A scripted host on 127.0.0.1: one connection, bytes in and out.
+struct Listener {
+    int fd = -1, conn = -1, port = 0;
+    std::string got;
+    Listener()
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 1) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~Listener() { close(); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    void close()
+    {
+        if (conn >= 0) ::close(conn);
+        if (fd >= 0) ::close(fd);
+        conn = fd = -1;
+    }
+    bool accept()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (conn < 0 && t.elapsed() < 5000) {
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0) conn = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (conn < 0) QTest::qWait(10);
+        }
+        return conn >= 0;
+    }
+    void send(const std::string& bytes) { QVERIFY(::write(conn, bytes.data(), bytes.size()) == ssize_t(bytes.size())); }
+    void send(std::initializer_list<unsigned char> bytes) { send(std::string(bytes.begin(), bytes.end())); }
+    const std::string& received()
+    {
+        char buf[512];
+        ssize_t n;
+        while (conn >= 0 && (n = ::read(conn, buf, sizeof buf)) > 0) got.append(buf, size_t(n));
+        return got;
+    }
+};
 
 // A connection that keeps what the session sends.
 class RecordingConnection : public KelConnection {
@@ -402,26 +465,52 @@ private slots:
         QCOMPARE(t->_sb.sbcurline, 0);
     }
 
-    // Telnet and SSH are not part of this build: a session asking for one
-    // says so and stays disconnected, rather than sitting in "Connecting".
-    void unavailableConnectionKindSaysSo()
+    // A refused connect is reported and leaves the tab disconnected, never
+    // "Connected" to nothing.
+    void refusedTelnetConnectSaysSo()
     {
-        for (const char* kind : {"3", "5"}) {
-            writeDefaultSession({{"commtype", kind}, {"node", "example.invalid"}});
-            QString shown;
-            QTimer::singleShot(200, [&] {
-                if (QWidget* box = QApplication::activeModalWidget()) {
-                    if (auto* mb = qobject_cast<QMessageBox*>(box)) shown = mb->text();
-                    box->close();
-                }
-            });
-            app_s* app = openSession();
-            QVERIFY(app);
-            QVERIFY2(shown.contains("not available"), qPrintable(shown));
-            QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
-            QVERIFY(!app_is_connected(app));
-            closeAll();
-        }
+        Listener closed;
+        int port = closed.port;
+        closed.close();
+        writeDefaultSession({{"commtype", "1"}, {"node", "127.0.0.1"}, {"port", std::to_string(port).c_str()}});
+        QString shown;
+        CloseNextBox(&shown);
+        app_s* app = openSession();
+        QVERIFY(app);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains("failed"), 5000);
+        QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
+        QVERIFY(!app_is_connected(app));
+        closeAll();
+    }
+
+    // A Telnet host on a local socket: its text reaches the screen, its
+    // window-size request gets the session's size, typed keys reach it with
+    // 0xFF doubled, and a record end goes out as the Telnet command.
+    void telnetSessionTalksToTheHost()
+    {
+        Listener host;
+        writeDefaultSession({{"commtype", "1"}, {"node", "127.0.0.1"}, {"port", std::to_string(host.port).c_str()},
+                             {"lines", "25"}, {"col", "80"}});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QVERIFY(host.accept());
+        host.send({255, 253, 31});  // DO NAWS
+        host.send("hello from the host\r\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "hello from the host"), Screen(app).c_str(), 5000);
+        QVERIFY(app_is_connected(app));
+        QVERIFY(app->_widget->windowTitle.startsWith("Kestrel VRN - Connected to"));
+        std::string naws = {'\xFF', '\xFB', 31, '\xFF', '\xFA', 31, 0, 80, 0, 25, '\xFF', '\xF0'};
+        QTRY_VERIFY_WITH_TIMEOUT(host.received().find(naws) != std::string::npos, 5000);
+        Type(app, "ls\r");
+        const char ff[2] = {'a', '\xFF'};
+        app_bcomout(app, ff, 2);
+        app_sendeor(app);
+        std::string typed = std::string("ls\r") + "a\xFF\xFF" + "\xFF\xEF";
+        QTRY_VERIFY_WITH_TIMEOUT(host.received().find(typed) != std::string::npos, 5000);
+        host.close();  // the host hangs up: the tab disconnects
+        QTRY_VERIFY_WITH_TIMEOUT(!app_is_connected(app), 5000);
+        QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
+        closeAll();
     }
 
     void bannerNeedsFiveLines()

@@ -183,7 +183,8 @@ void app_update_remote_rows(app_s* app, int rows, int cols)
 {
     if (app->emlib == EM_TN3270 || !app_is_connected(app)) return;
     TE_Trace(TRACE_EMULATION, "app_update_remote_rows to %d %d\n", rows, cols);
-    if (app->_conntype != APP_CONN_TN3270) app->_conn->ChangePtySize(rows, cols);
+    // Telnet hosts hear it too, through the window-size option.
+    app->_conn->ChangePtySize(rows, cols);
     app_oncom(app);
 }
 
