@@ -19,7 +19,7 @@ packages=(
   # real programs the emulation tests run on a pseudo-terminal
   vttest dialog nano vim less tmux
   # the network connections' real peers, started by the tests themselves
-  openssh-server openssh-client inetutils-telnetd socat openssl
+  openssh-server openssh-client inetutils-telnetd openssl
   # fonts the resource tree's fonts.dir points at
   fonts-dejavu-core xfonts-base fonts-unifont
 )

@@ -19,7 +19,7 @@ outdir=${2:?usage: e2e_network_login.sh PROGRAM OUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-for tool in Xvfb xauth xdotool xwd socat ssh-keygen openssl unshare /usr/sbin/sshd /usr/sbin/telnetd; do
+for tool in Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd /usr/sbin/telnetd; do
   if ! command -v "$tool" >/dev/null; then
     echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -171,9 +171,9 @@ server_pid=
 # ---- Telnet ----------------------------------------------------------------
 port=$(free_port)
 "$root/tests/peers/testuser.sh" "$tmp/u" "$user" "$password" \
-  socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" "EXEC:/usr/sbin/telnetd -h,nofork" 2>"$tmp/telnetd.log" &
+  /usr/bin/python3 "$root/tests/peers/mini-inetd.py" "$port" /usr/sbin/telnetd -h 2>"$tmp/telnetd.log" &
 server_pid=$!
-wait_port "$port" || fail "telnetd's listener did not start on port $port"
+wait_port "$port" || fail "telnetd's listener did not start on port $port: $(tail -3 "$tmp/telnetd.log")"
 
 session commtype=1 node=127.0.0.1 "port=$port"
 start_program
