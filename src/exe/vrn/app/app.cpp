@@ -412,6 +412,9 @@ void app_oncom(app_s* app)
             n = more;
             break;
         }
+        // A read that gave no data (only Telnet negotiation, say) ends the
+        // run unless the connection still holds bytes read earlier.
+        if (n == 0 && more == 0) break;
     }
     if (n < 0 && app->_conn && !app->needToClose) app_disconnect(app);
     if (app->needToClose) {

@@ -33,6 +33,7 @@
 #include "keltewidget.h"
 #include "qt/pglqt.h"
 #include "te/teprint.h"
+#include "trace.h"
 
 namespace {
 
@@ -499,6 +500,24 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "hello from the host"), Screen(app).c_str(), 5000);
         QVERIFY(app_is_connected(app));
         QVERIFY(app->_widget->windowTitle.startsWith("Kestrel VRN - Connected to"));
+        // With nothing waiting, one run of the data pump reads once and
+        // returns; it does not spin on empty reads.
+        {
+            QTemporaryDir dir;
+            std::string file = dir.filePath("trace.log").toStdString();
+            TE_Trace_SetOutputFile(file.c_str());
+            unsigned route = TE_Trace_SetRoute(TRACE_ROUTE_FILE);
+            unsigned mask = TE_Trace_SetMask(TRACE_CONNECTION);
+            app_oncom(app);
+            TE_Trace_SetMask(mask);
+            TE_Trace_SetRoute(route);
+            TE_Trace_SetOutputFile(nullptr);
+            std::ifstream in(file);
+            std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            size_t reads = 0;
+            for (size_t at = trace.find("Read (2)"); at != std::string::npos; at = trace.find("Read (2)", at + 1)) reads++;
+            QCOMPARE(reads, size_t(1));
+        }
         std::string naws = {'\xFF', '\xFB', 31, '\xFF', '\xFA', 31, 0, 80, 0, 25, '\xFF', '\xF0'};
         QTRY_VERIFY_WITH_TIMEOUT(host.received().find(naws) != std::string::npos, 5000);
         Type(app, "ls\r");
