@@ -25,8 +25,8 @@ for tool in Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd /us
     exit 77
   fi
 done
-if [[ $(id -u) -ne 0 ]]; then
-  echo "e2e: SKIP: the servers' test account needs root (a private mount namespace)"
+if [[ $(id -u) -ne 0 ]] || ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "e2e: SKIP: the servers' test account needs root and a private mount namespace"
   exit 77
 fi
 

@@ -10,7 +10,8 @@
 #   USER      the account's name
 #   PASSWORD  its password (also good for keyboard-interactive through PAM)
 # Needs root (mount namespaces) and exec's the command as root; the command
-# keeps the process id, so the caller stops it by that id.
+# keeps the process id, so the caller stops it by that id. Exits 77 where no
+# private mount namespace can be made (callers skip then), before any change.
 set -eu
 if [ $# -lt 4 ]; then
     echo "usage: $0 DIR USER PASSWORD command [args...]" >&2
@@ -20,6 +21,10 @@ dir=$1 user=$2 password=$3
 shift 3
 if [ "$(id -u)" != 0 ]; then
     echo "testuser.sh: needs root for a private mount namespace" >&2
+    exit 77
+fi
+if ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "testuser.sh: this machine allows no private mount namespace" >&2
     exit 77
 fi
 

@@ -194,7 +194,8 @@ struct Peers {
     std::string genDir;       // id_rsa made by our own key generator
     std::string home;
     Sshd servers[kServers];
-    std::string skip;
+    std::string skip;     // the machine cannot run the peers
+    std::string failure;  // they should have started and did not
 };
 
 Peers* g_peers = nullptr;
@@ -249,6 +250,8 @@ std::string setUpPeers(Peers* p)
         if (access(bin, X_OK) != 0)
             return std::string(bin) + " is missing";
     }
+    if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0)
+        return "this machine allows no private mount namespace";
     p->dir = makeTempDir("peers");
     if (p->dir.empty())
         return "no temporary directory";
@@ -296,8 +299,10 @@ std::string setUpPeers(Peers* p)
             sleepMs(50);
             waited += 50;
         }
-        if (waited >= 10000)
-            return "sshd did not start: " + readFile(p->dir + "/s" + std::to_string(i) + "/log");
+        if (waited >= 10000) {
+            p->failure = "sshd did not start: " + readFile(p->dir + "/s" + std::to_string(i) + "/log");
+            return std::string();
+        }
     }
     return std::string();
 }
@@ -326,6 +331,7 @@ protected:
     {
         if (!g_peers->skip.empty())
             GTEST_SKIP() << g_peers->skip;
+        ASSERT_TRUE(g_peers->failure.empty()) << g_peers->failure;
         g_fake = FakeHost{};
         g_fake.conn = &conn;
         pgl_sethost(&kFakeHost);

@@ -863,6 +863,10 @@ protected:
             s_skip = "RDROOT, telnetd, login or python3 missing";
             return;
         }
+        if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+            s_skip = "this machine allows no private mount namespace";
+            return;
+        }
         char tmpl[] = "/tmp/keltelnet-telnetd.XXXXXX";
         if (!mkdtemp(tmpl)) {
             s_skip = "no temporary directory";
@@ -890,7 +894,7 @@ protected:
             int st = 0;
             if (s_pid < 0 || waitpid(s_pid, &st, WNOHANG) == s_pid) {
                 s_pid = -1;
-                s_skip = "the telnetd peer did not start";
+                s_fail = "the telnetd peer did not start";
                 return;
             }
             int sock = socket(AF_INET, SOCK_STREAM, 0);
@@ -922,6 +926,7 @@ protected:
         TelnetTest::SetUp();
         if (!s_skip.empty())
             GTEST_SKIP() << s_skip;
+        ASSERT_TRUE(s_fail.empty()) << s_fail;
     }
 
     // Logs in and waits for the shell's prompt.
@@ -935,13 +940,15 @@ protected:
     }
 
     static std::string s_dir;
-    static std::string s_skip;
+    static std::string s_skip;  // the machine cannot run the peer
+    static std::string s_fail;  // it should have started and did not
     static int s_port;
     static pid_t s_pid;
 };
 
 std::string TelnetdTest::s_dir;
 std::string TelnetdTest::s_skip;
+std::string TelnetdTest::s_fail;
 int TelnetdTest::s_port = 0;
 pid_t TelnetdTest::s_pid = -1;
 
