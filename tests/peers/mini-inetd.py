@@ -52,8 +52,16 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
 
+    # Python runs signal handlers between its own steps: a SIGTERM that
+    # lands just before accept() blocks would wait for the next connection.
+    # Waking up now and then lets the handler run in time.
+    listener.settimeout(0.2)
     while True:
-        conn, _peer = listener.accept()
+        try:
+            conn, _peer = listener.accept()
+        except socket.timeout:
+            continue
+        conn.settimeout(None)
         pid = os.fork()
         if pid == 0:
             try:

@@ -233,13 +233,20 @@ pid_t startSshd(const Peers& p, int which, int port)
     return pid;
 }
 
+// SIGTERM, then SIGKILL when the server has not ended within five seconds:
+// a stuck peer must not hang the test run.
 void stopPid(pid_t pid)
 {
     if (pid <= 0)
         return;
     kill(pid, SIGTERM);
-    int status;
-    waitpid(pid, &status, 0);
+    for (int waited = 0; waited < 5000; waited += 20) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        sleepMs(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 std::string setUpPeers(Peers* p)

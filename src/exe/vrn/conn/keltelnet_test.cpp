@@ -914,8 +914,18 @@ protected:
     static void TearDownTestSuite()
     {
         if (s_pid > 0) {
+            // SIGKILL when it has not ended within five seconds: a stuck
+            // peer must not hang the test run.
             kill(s_pid, SIGTERM);
-            waitpid(s_pid, nullptr, 0);
+            Clock::time_point start = Clock::now();
+            while (waitpid(s_pid, nullptr, WNOHANG) != s_pid) {
+                if (msSince(start) > 5000) {
+                    kill(s_pid, SIGKILL);
+                    waitpid(s_pid, nullptr, 0);
+                    break;
+                }
+                usleep(20000);
+            }
             s_pid = -1;
         }
         if (!s_dir.empty())
