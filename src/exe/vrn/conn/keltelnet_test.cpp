@@ -130,11 +130,12 @@ int connectLikeSession(KelTelnetConnection& conn)
     return r;
 }
 
-// A Telnet-with-TLS session to 127.0.0.1:port, connected as the session
-// does it; *result is what the connect ended with.
-std::unique_ptr<KelTelnetConnection> dialTLS(int port, int* result)
+// A Telnet-with-TLS session to host:port, connected as the session does
+// it; *result is what the connect ended with.
+std::unique_ptr<KelTelnetConnection> dialTLS(int port, int* result, const char* host = "127.0.0.1")
 {
     Settings s;
+    s.host = host;
     s.port = port;
     s.commtype = 4;
     auto conn = newConnection(s);
@@ -708,12 +709,9 @@ TEST_F(TelnetTLSTest, HostNameIsCheckedForNames)
     host.cert = s_dir + "/good";
     Peer peer([&](int fd) { host.run(fd); });
     ASSERT_TRUE(peer.ok());
-    Settings s;
-    s.host = "localhost";
-    s.port = peer.port();
-    s.commtype = 4;
-    auto conn = newConnection(s);
-    ASSERT_GT(connectLikeSession(*conn), 0) << lastError();
+    int r = 0;
+    auto conn = dialTLS(peer.port(), &r, "localhost");
+    ASSERT_GT(r, 0) << lastError();
     Received got;
     EXPECT_TRUE(readUntil(*conn, got, "welcome over TLS\r\n"));
     sendText(*conn, std::string("\xff\r", 2));
@@ -727,12 +725,9 @@ TEST_F(TelnetTLSTest, IPv6AddressIsCheckedAgainstTheCertificate)
     Peer peer([&](int fd) { host.run(fd); }, "::1");
     if (!peer.ok())
         GTEST_SKIP() << "no IPv6 loopback here";
-    Settings s;
-    s.host = "::1";
-    s.port = peer.port();
-    s.commtype = 4;
-    auto conn = newConnection(s);
-    ASSERT_GT(connectLikeSession(*conn), 0) << lastError();
+    int r = 0;
+    auto conn = dialTLS(peer.port(), &r, "::1");
+    ASSERT_GT(r, 0) << lastError();
     EXPECT_TRUE(conn->tlsActive());
     Received got;
     EXPECT_TRUE(readUntil(*conn, got, "welcome over TLS\r\n"));
