@@ -402,7 +402,7 @@ void app_oncom(app_s* app)
             break;
         }
         if (TakeRecordEnd(app->_conn)) TE_Trace(TRACE_3270_NET, "rxEOR set to %d\n", 1);
-        for (int i = 0; i < n; i++) ttyout(t, buf[i]);
+        if (n > 0) ttywrite(t, buf, static_cast<size_t>(n));
         total += n > 0 ? n : 0;
         if (n < 0 || app->needToClose || !app->_conn) break;
         // Keep reading while the host has more, within this run's budget.
@@ -477,7 +477,7 @@ int app_sendeor(app_s* app)
 int ttyoutstr(app_s* app, const char* str)
 {
     if (!app || !app->lpte || !str) return 0;
-    for (const char* p = str; *p; p++) ttyout(app->lpte, static_cast<unsigned char>(*p));
+    ttywrite(app->lpte, reinterpret_cast<const unsigned char*>(str), strlen(str));
     ttflush(app->lpte);
     vidsync(app->lpte);
     return 0;

@@ -110,6 +110,10 @@ PHATTR EmGetInuseColor(LPTE lpte, CHATTR attr);
 PHATTR EmGetUserColor(LPTE lpte, CHATTR attr);
 void EmSetAttr(LPTE lpte, CHATTR attr);
 void EmSetColorAndAttr(LPTE lpte, CHATTR attr);
+// The physical attribute (drawing bits and colour byte) an attribute word is
+// drawn in: the colour attribute tables applied, bright, dim and reverse
+// resolved. What EmSetColorAndAttr makes current, without making it so.
+PHATTR EmPhysAttr(LPTE lpte, CHATTR attr);
 // `value` is a colour byte (background number << 4 | foreground number) or
 // -1 for the start-up / configured colour.
 int EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent);

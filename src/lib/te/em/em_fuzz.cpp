@@ -4,13 +4,18 @@
 // crash, hang, overrun a buffer or leak.
 //
 // Input: byte 0 picks the emulation, byte 1 the chunk length (low 7 bits,
-// plus one) and whether each chunk is fed one byte per batch (bit 7). The
-// rest is fed chunk by chunk; after each chunk its first byte, mixed with
-// the chunk number, may trigger one action.
+// plus one) and whether the second session paints after every byte (bit
+// 7). The rest is fed chunk by chunk; after each chunk its first byte,
+// mixed with the chunk number, may trigger one action.
+//
+// Every input runs twice: once as the data pump feeds it (whole chunks,
+// runs of text in bulk) and once byte by byte through ttyout. Both must
+// end with the same screen, cursor and replies.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "teedit.h"
 #include "teprint.h"
 #include "teheadless.h"
+#include "teout.h"
 #include "tesb.h"
 #include "vid/vid.h"
 
@@ -25,8 +31,28 @@ namespace {
 
 struct Fuzz {
     std::vector<TeSession*> sessions;  // one per emulation, reused across inputs
+    std::vector<TeSession*> singles;   // the same, fed byte by byte
     std::vector<int> emodes;
 };
+
+TeSession* OpenSession(int emode, const std::string& cpfile)
+{
+    TesConfig c;
+    tes_defaults(&c);
+    c.emode = emode;
+    c.cpfile = cpfile;
+    // A short ring keeps resizes (which re-wrap the whole ring) cheap
+    // enough for many runs a second; wrap-around is reached sooner too.
+    c.scrollback = 200;
+    std::string err;
+    TeSession* s = tes_open(c, &err);
+    if (!s) {
+        fprintf(stderr, "fuzz_te_engine: %s: %s\n", EmTerminalName(emode), err.c_str());
+        abort();
+    }
+    s->replylimit = 1 << 16;
+    return s;
+}
 
 Fuzz* Setup()
 {
@@ -36,21 +62,8 @@ Fuzz* Setup()
     std::string cpfile;
     if (const char* root = getenv("RDROOT"); root && root[0] == '/') cpfile = std::string(root) + "/src/lib/tcs/codepage.dat";
     for (const TELIST* l = telist; l->tenum; l++) {
-        TesConfig c;
-        tes_defaults(&c);
-        c.emode = l->tenum;
-        c.cpfile = cpfile;
-        // A short ring keeps resizes (which re-wrap the whole ring) cheap
-        // enough for many runs a second; wrap-around is reached sooner too.
-        c.scrollback = 200;
-        std::string err;
-        TeSession* s = tes_open(c, &err);
-        if (!s) {
-            fprintf(stderr, "fuzz_te_engine: %s: %s\n", EmTerminalName(l->tenum), err.c_str());
-            abort();
-        }
-        s->replylimit = 1 << 16;
-        fuzz->sessions.push_back(s);
+        fuzz->sessions.push_back(OpenSession(l->tenum, cpfile));
+        fuzz->singles.push_back(OpenSession(l->tenum, cpfile));
         fuzz->emodes.push_back(l->tenum);
     }
     return fuzz;
@@ -94,6 +107,23 @@ void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
     }
 }
 
+// The two roads of received bytes left the same terminal behind.
+void Compare(TeSession* a, TeSession* b)
+{
+    LPTE x = a->lpte, y = b->lpte;
+    bool same = x->vdestline == y->vdestline && x->vdestcol == y->vdestcol && x->XNwrap == y->XNwrap &&
+                x->yPOS == y->yPOS && x->xPOS == y->xPOS && x->_vcurattr == y->_vcurattr &&
+                x->_emstate == y->_emstate && x->vlines == y->vlines && x->vcols == y->vcols &&
+                x->vstatus == y->vstatus && a->replies == b->replies;
+    for (int line = 0; same && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++)
+        same = x->vlattr[line] == y->vlattr[line] &&
+               memcmp(x->_vscreen[line], y->_vscreen[line], sizeof(CHATTR) * static_cast<size_t>(x->vcols)) == 0;
+    if (!same) {
+        fprintf(stderr, "fuzz_te_engine: %s: bulk and byte-by-byte output differ\n", EmTerminalName(x->emode));
+        abort();
+    }
+}
+
 }  // namespace
 
 // The sessions are built before the first input, so their set-up (code
@@ -111,21 +141,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz* fuzz = Setup();
     size_t which = data[0] % fuzz->sessions.size();
     TeSession* s = fuzz->sessions[which];
+    TeSession* single = fuzz->singles[which];
     int emode = fuzz->emodes[which];
     Restart(s, emode);
+    Restart(single, emode);
 
     size_t chunk = 1 + (data[1] & 0x7F);
-    bool bytewise = (data[1] & 0x80) != 0;
+    bool paintEach = (data[1] & 0x80) != 0;
     data += 2;
     size -= 2;
     for (size_t off = 0, n = 0; off < size; off += chunk, n++) {
         size_t len = size - off < chunk ? size - off : chunk;
-        if (bytewise) tes_feed_bytewise(s, data + off, len);
-        else tes_feed(s, data + off, len);
+        tes_feed(s, data + off, len);
+        if (paintEach) {
+            tes_feed_bytewise(single, data + off, len);
+        } else {
+            for (size_t i = 0; i < len; i++) ttyout(single->lpte, data[off + i]);
+            ttflush(single->lpte);
+            vidsync(single->lpte);
+        }
         unsigned sel = data[off] ^ static_cast<unsigned>(n * 37);
         unsigned arg = data[off + len - 1];
         Act(s, emode, sel, arg);
+        Act(single, emode, sel, arg);
     }
+    Compare(s, single);
     // Whatever sequence the host left unfinished, CAN ends it: the ANSI/VT
     // parser is back in its ground state (unless the print controller,
     // which takes every byte for the printer, is running).

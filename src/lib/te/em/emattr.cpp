@@ -70,7 +70,7 @@ void EmSetAttr(LPTE lpte, CHATTR attr)
     EmSetColorAndAttr(lpte, attr);
 }
 
-void EmSetColorAndAttr(LPTE lpte, CHATTR attr)
+PHATTR EmPhysAttr(LPTE lpte, CHATTR attr)
 {
     // Protected cells show with `_protrev` added (reverse by default).
     CHATTR logical = (attr & CA_PROTECT) ? (attr | lpte->_protrev) : attr;
@@ -95,7 +95,12 @@ void EmSetColorAndAttr(LPTE lpte, CHATTR attr)
         p &= ~PA_REVERSE;
         c = ((c & 0x0F000000u) << 4) | ((c & 0xF0000000u) >> 4);
     }
-    VidSetAttr(lpte, (p & ~CA_COLOR) | c);
+    return (p & ~CA_COLOR) | c;
+}
+
+void EmSetColorAndAttr(LPTE lpte, CHATTR attr)
+{
+    VidSetAttr(lpte, EmPhysAttr(lpte, attr));
     lpte->_vcurattr = attr & CA_ATTRMASK;
 }
 

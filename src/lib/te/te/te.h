@@ -195,6 +195,9 @@ typedef struct tagVIDFONT {
     PGL_HFONT vfhFont[3][2];  // by line size (normal, wide, high) and boldness
     int32_t bTrueType;
     int32_t bUnicode;
+    // The variants of vfhFont that could not be built: not tried again on
+    // every draw, only once the slot is resized or reloaded.
+    unsigned char vfFailed[3][2];
 } VIDFONT;
 
 // A printer slot.
@@ -213,12 +216,17 @@ typedef struct tagPRINTER_DATA {
     void* m_pPageSetup;
 } printer_data;
 
-// The four procedures of an emulation, in table order.
+// The four procedures of an emulation, in table order, and an optional
+// fifth that takes received bytes in bulk: it does what pfnEmOut would do
+// for each byte in turn, returns how many it took (at least one), and stops
+// early only when a capture starts (captured bytes go through ttyout one by
+// one). Emulations without it get their bytes one at a time.
 typedef struct tagTEPROC {
     void (*pfnEmOut)(LPTE lpte, int c);                 // one received byte
     const char* (*pfnEmKey)(LPTE lpte, int key);        // bytes for a key, or null
     void (*pfnEmBlk)(LPTE lpte, int c);                 // block-mode local byte
     int (*pfnEmInit)(LPTE lpte, const char* telname);   // 0, or -1 for an unknown name
+    size_t (*pfnEmWrite)(LPTE lpte, const unsigned char* bytes, size_t count);
 } TEPROC;
 
 // Emulation callbacks: received byte -> byte with a character-set number in
@@ -537,17 +545,20 @@ struct te {
     struct pgl_s* pgl;
     struct app_s* app;
     int32_t debug;
-    // Deferred scrolling: a burst of output scrolls the pixels once, when
-    // they must be current (end of a batch of host data, repaint, blink),
-    // and only the lines still on screen are drawn. Lines the screen has
-    // scrolled up since, and the display lines whose pixels are stale and
-    // are redrawn from their cells (one bit per line of the line table).
+    // Damage: what the display still owes the screen buffer. Output only
+    // records it; the end of a batch paints it from the cells (vidRealise).
+    // A pending scroll of lines vpendtop..vpendbot by vpendscroll lines (up
+    // when positive, down when negative) whose pixels have not moved yet;
+    // the lines whose pixels are stale (one byte per line of the line
+    // table, `vanydirty` when any is); the margins around the text, and the
+    // colour they were last painted in.
     int32_t vpendscroll;
-    uint32_t vdirty[(TE_MAXLINES + 31) / 32];
-    // The lines the pending scroll moves: the screen above the status line
-    // for line feeds at the bottom, a scroll region's lines for its own.
     int32_t vpendtop;
     int32_t vpendbot;
+    unsigned char vdirty[TE_MAXLINES];
+    unsigned char vanydirty;
+    unsigned char vmargins;
+    COLORREF vmargincolour;
     // Whether the host may read the screen back (the SCO request that sends
     // the screen's text to the host): off unless the user's settings allow
     // it, since whatever the host reads back arrives as typed input.

@@ -424,7 +424,7 @@ void vsline(LPTE lpte, int from, int to)
     blankline(lpte, to);
     EMSAVE save;
     attroff(lpte, &save);
-    vidScrollLines(lpte, from, to);
+    VidScrollRegion(lpte, from, to);
     attron(lpte, &save);
     if (to != lpte->vdestline)
         moveto(lpte, to, 0);

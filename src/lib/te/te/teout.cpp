@@ -72,6 +72,22 @@ void ttyout(LPTE lpte, int byte)
     TEemout(lpte, byte & 0xFF);
 }
 
+void ttywrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    if (!lpte || !bytes)
+        return;
+    size_t i = 0;
+    while (i < count) {
+        const TEPROC* p = lpte->pfnEmProcs;
+        if (lpte->castat == 2 || lpte->_sb.sbcurline != 0 || !p || !p->pfnEmWrite) {
+            ttyout(lpte, bytes[i++]);
+            continue;
+        }
+        size_t took = p->pfnEmWrite(lpte, bytes + i, count - i);
+        i += took > 0 ? took : 1;
+    }
+}
+
 void dcomout(LPTE lpte, int byte)
 {
     comout(lpte, byte);
@@ -82,25 +98,11 @@ void dcomout(LPTE lpte, int byte)
     }
 }
 
-void EmOutChar(LPTE lpte, CHATTR cell)
+void EmOutChar(LPTE lpte, CHATTR)
 {
-    int code;
-    if (cell & CA_INVISIBLE)
-        code = TCS_SPACE;
-    else if (dbcsmode(lpte) && vidIsDBCS(lpte, static_cast<int>(cell & 0xFF), 3))
-        code = static_cast<int>(cell & 0xFFFF) + 0x200;  // a double-byte half
-    else if (cell & CA_TCS)
-        code = static_cast<int>(cell & (CA_CHAR & ~CA_TCS));
-    else if (lpte->GetTCSChar)
-        code = lpte->GetTCSChar(lpte, static_cast<int>(cell & CA_CHAR));
-    else if (!(cell & 0x600)) {
-        int b = static_cast<int>(cell & 0xFF);
-        // Without a host code page the byte passes through as the TCS
-        // character of the same ASCII/437 position; controls stay controls.
-        code = lpte->EmCPtoTCS ? lpte->EmCPtoTCS[b] : (b < 32 ? b : 512 + b);
-    } else
-        code = static_cast<int>(cell & 0xFFFF);
-    VidOutChar(lpte, code);
+    // The display shows the cell stored at the cursor; how it looks is
+    // worked out when its line is painted. Here the display cursor moves on.
+    vidOutCells(lpte, 1);
 }
 
 int fvcols(LPTE lpte)
@@ -250,6 +252,62 @@ void EmPutChar(LPTE lpte, int ch)
         cgoto(lpte);
     if (lpte->_AMon)
         lpte->XNwrap = 1;
+}
+
+void EmPutRun(LPTE lpte, const unsigned char* text, size_t count, CHATTR setbits)
+{
+    const CHATTR chars = setbits & CA_CHAR & ~0xFFu;
+    while (count > 0) {
+        // A wrap still owed, insert mode and double-byte pairing take the
+        // road of one character.
+        if (lpte->XNwrap || lpte->_vinsmode || dbcsmode(lpte)) {
+            EmPutChar(lpte, *text++);
+            --count;
+            continue;
+        }
+        clampcursor(lpte);
+        int width = fvcols(lpte);
+        int col = lpte->vdestcol;
+        long long room = static_cast<long long>(width) - col;
+        size_t n = room <= 0 ? 0 : (count < static_cast<size_t>(room) ? count : static_cast<size_t>(room));
+        // The bottom-right cell of a scrolling terminal is EmPutChar's.
+        if (n > 0 && lpte->vdestline == lpte->vlines - 1 && col + static_cast<long long>(n) > lpte->Cols - 1 &&
+            col <= lpte->Cols - 1) {
+            int saved = lpte->vdestcol;
+            lpte->vdestcol = lpte->Cols - 1;
+            bool blocked = bottomright_blocked(lpte);
+            lpte->vdestcol = saved;
+            if (blocked)
+                n = static_cast<size_t>(lpte->Cols - 1 - col);
+        }
+        if (n == 0) {
+            EmPutChar(lpte, *text++);
+            --count;
+            continue;
+        }
+        LPCHATTR line = lpte->_vscreen[lpte->vdestline];
+        if (line) {
+            CHATTR attr = chars | lpte->_vcurattr;
+            for (size_t i = 0; i < n; ++i)
+                line[col + i] = attr | text[i];
+        }
+        vidOutCells(lpte, static_cast<int>(n));
+        text += n;
+        count -= n;
+        lpte->vdestcol = col + static_cast<int>(n);
+        if (lpte->vdestcol < width)
+            continue;
+        // The last column was written: as EmPutChar ends a line.
+        if (!(lpte->teflags & TF_DEFERWRAP) && lpte->_AMon) {
+            dowrap(lpte, 0);
+            continue;
+        }
+        lpte->vdestcol = width - 1;
+        if (lpte->AM)
+            cgoto(lpte);
+        if (lpte->_AMon)
+            lpte->XNwrap = 1;
+    }
 }
 
 int EmBoundCount(int count, int limit)

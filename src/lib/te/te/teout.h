@@ -13,6 +13,10 @@
 // Hands one received byte to the installed emulation (copying it to an
 // active capture first).
 void ttyout(LPTE lpte, int byte);
+// Hands `count` received bytes to the installed emulation: exactly what
+// ttyout does for each in turn, with runs of plain text taken in one go
+// where the emulation can (the data pump's entry).
+void ttywrite(LPTE lpte, const unsigned char* bytes, size_t count);
 
 // Sends one byte to the host, then waits `cdelay` milliseconds when set
 // (scripted sends to slow hosts).
@@ -47,6 +51,13 @@ void newline(LPTE lpte);
 // emulation's `GetCharSet` maps it unless it is half of a double-byte
 // character.
 void EmPutChar(LPTE lpte, int ch);
+
+// EmPutChar for each of `count` characters 0x20-0x7E whose character set
+// maps them to themselves with the set number `setbits` (bits 8-11): what
+// an emulation's bulk text comes to. Cells fitting on the line are stored
+// and shown in one step; wraps, insert mode and the bottom-right cell go
+// through EmPutChar.
+void EmPutRun(LPTE lpte, const unsigned char* text, size_t count, CHATTR setbits);
 
 // Clamps a host-supplied repeat count to 0..limit, so that an absurd count
 // costs no more than a screenful.

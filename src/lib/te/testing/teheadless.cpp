@@ -166,9 +166,8 @@ void tes_close(TeSession* s)
 
 void tes_feed(TeSession* s, const void* bytes, size_t count)
 {
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
     LPTE t = s->lpte;
-    for (size_t i = 0; i < count; i++) ttyout(t, p[i]);
+    ttywrite(t, static_cast<const unsigned char*>(bytes), count);
     ttflush(t);
     vidsync(t);
 }
@@ -176,7 +175,12 @@ void tes_feed(TeSession* s, const void* bytes, size_t count)
 void tes_feed_bytewise(TeSession* s, const void* bytes, size_t count)
 {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; i++) tes_feed(s, p + i, 1);
+    LPTE t = s->lpte;
+    for (size_t i = 0; i < count; i++) {
+        ttyout(t, p[i]);
+        ttflush(t);
+        vidsync(t);
+    }
 }
 
 void tes_resize(TeSession* s, int lines, int cols)

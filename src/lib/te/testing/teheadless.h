@@ -52,11 +52,12 @@ TeSession* tes_open_emulation(int emode, int lines, int cols, std::string* err);
 TeSession* tes_open(const TesConfig& config, std::string* err);
 void tes_close(TeSession* s);
 
-// One batch of received bytes, as the data pump hands them over: each byte
-// through ttyout, then the run buffer drawn and the caret placed.
+// One batch of received bytes, as the data pump hands them over (ttywrite),
+// then the screen painted and the caret placed.
 void tes_feed(TeSession* s, const void* bytes, size_t count);
 // The same bytes, each as a batch of its own (a host that sends one byte
-// per read).
+// per read), each through ttyout: the road of one byte, never the bulk
+// text path, so comparing the two checks one against the other.
 void tes_feed_bytewise(TeSession* s, const void* bytes, size_t count);
 
 // Resize to lines x cols (window and screen), as the application does when

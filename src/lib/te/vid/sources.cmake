@@ -5,6 +5,7 @@ list(APPEND TE_VID_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/vidtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vidscroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vidredraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vidpaint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vidsize.cpp)
 
 # Pixel tests through the headless host; the sample screen they render is

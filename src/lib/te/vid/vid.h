@@ -3,14 +3,13 @@
 //
 // Two cursors exist: the buffer cursor (`vdestline`, `vdestcol`) that the
 // emulations own, and the display cursor (`yPOS`, `xPOS`, pixel position
-// `curloc`) where the next character is drawn. Printable characters are not
-// drawn one by one: they collect in the run buffer `ttbuf` and are drawn as
-// a run when something else must happen (cursor motion, attribute or font
-// change, scrolling, a full buffer) or when the caller ends a batch with
-// `ttflush` and `vidsync`. Line feeds at the bottom line may be batched as
-// well (jump scrolling), so a burst of output moves the pixels once; inside
-// such a batch, attribute and font changes and moves along the bottom line
-// are kept in the run buffer as records instead of drawing the batch early.
+// `curloc`) where the caret is shown. Output draws nothing: characters,
+// erases and scrolls only move the display cursor and record which lines
+// are stale (and, for a run of scrolls of one block, by how much its pixels
+// must move). The caller ends a batch with `ttflush` and `vidsync`, which
+// paint the stale lines from their cells once, so the screen shows exactly
+// what a full repaint of the buffer shows, at the cost of one paint per
+// batch however much output it held.
 //
 // Cells are drawn from the fonts' glyph caches, each glyph clipped to its
 // own cell, so a cell looks the same whether it was drawn alone, in a run,
@@ -102,17 +101,21 @@ void cursoroff(LPTE lpte);
 // Character output (the display side of received bytes)
 
 // One character (a TCS code, or a host byte 32-255) or control (7, 8, 9, 10,
-// 13) at the display cursor, through the run buffer.
+// 13) at the display cursor: a character's cell (stored by the caller) is
+// stale, the display cursor moves on.
 void VidOutChar(LPTE lpte, int code);
+// `count` characters at once: what as many VidOutChar calls for characters
+// do.
+void vidOutCells(LPTE lpte, int count);
 void VidBell(LPTE lpte);
 void vbell(LPTE lpte);
-// Flushes and moves the display cursor to (line, column).
+// Moves the display cursor to (line, column).
 void VidPos(LPTE lpte, int line, int column);
 // Display-side line feed: down one line, or scroll the display at the bottom.
 void vidNewLine(LPTE lpte);
-// Draws what the run buffer holds (and any batched line feeds).
+// Paints what output left stale (the end of a batch).
 void ttflush(LPTE lpte);
-// Flushes and puts the caret on the display cursor.
+// Paints and puts the caret on the display cursor.
 void vidsync(LPTE lpte);
 // Draws one run of `count` bytes at `curloc` in the current attribute.
 void ttflush2(LPTE lpte, const unsigned char* bytes, int count);
@@ -129,7 +132,7 @@ void vidGraphicsOut(LPTE lpte, int left, int top, const PGL_RECT* rect, const un
 
 // Makes a PHATTR word (physical bits and colour byte) current for drawing.
 void VidSetAttr(LPTE lpte, PHATTR attr);
-// fColor/bColor from the colour byte in bits 24-31; a new pen in fColor.
+// fColor/bColor from the colour byte in bits 24-31.
 void PhysSetColor(LPTE lpte, PHATTR attr);
 // RGBMap[index & 15] = colour.
 void vidset_physcolor(LPTE lpte, int index, COLORREF colour);
@@ -148,27 +151,24 @@ int vidIsSJIS(LPTE lpte, int byte, int stream);
 void vidCancelDBCS(LPTE lpte, int stream);
 
 // ---------------------------------------------------------------------------
-// Clearing and scrolling pixels
+// Clearing and scrolling (on the display, as damage: see the top)
 
-// Fills a cell-pixel rectangle (margins added) with the background colour.
+// The lines a cell-pixel rectangle covers are stale.
 void vidClrRect(LPTE lpte, const PGL_RECT* rect);
+// The whole window is stale; the display cursor goes home.
 void VidClear(LPTE lpte);
-// VidClear in the background colour of the bottom-right cell of the buffer.
+// The same (the margins always take the bottom-right cell's background).
 void VidClearEx(LPTE lpte);
 void VidClearEol(LPTE lpte, int line, int column);
 void VidClearEos(LPTE lpte, int line, int column);
 void VidInsLine(LPTE lpte, int line);
 void VidDelLine(LPTE lpte, int line);
 // Scrolls display lines top..bottom by one line: up when top < bottom (the
-// bottom line is cleared), down when top > bottom (line `bottom` cleared).
+// bottom line is uncovered), down when top > bottom (line `bottom`). A burst
+// of scrolls of the same lines the same way moves their pixels once.
 void VidScrollRegion(LPTE lpte, int top, int bottom);
-// The same for the terminal's own line operations: a scroll up of lines
-// from..to is counted while the same lines keep scrolling and moved once
-// when the pixels must be current (a burst of line feeds at the bottom of
-// a scroll region costs one pixel move, as at the bottom of the screen).
-void vidScrollLines(LPTE lpte, int from, int to);
-// Scrolls the pixels of display lines between `from` and `to` by n lines:
-// up when to > from, down when to < from; the uncovered lines are cleared.
+// Scrolls display lines between `from` and `to` by n lines: up when to >
+// from, down when to < from.
 void _scroll(LPTE lpte, int n, int from, int to);
 
 // Margins: cell pixels to window pixels. With zeroX, a left edge of 0 stays
@@ -180,17 +180,16 @@ int vidAdjustY(LPTE lpte, int y);
 // ---------------------------------------------------------------------------
 // Repainting from the buffer
 
-// The whole screen, status line included, cleared first.
+// The whole window, status line and margins included, painted now.
 void vredraw(LPTE lpte);
-// Lines top..bottom, the first from column `left`, each up to column
-// `right` (inclusive); with `clear` the screen is cleared first and blank
-// cells in the clear colour are skipped.
+// Lines top..bottom are stale (whole lines: `left` and `right` only say
+// where the change is); with `clear` the whole window is painted now.
 void _vredraw(LPTE lpte, int top, int left, int bottom, int right, int clear);
 // Stores cells[first..last] (a copy of the cursor line, indexed by column)
-// into the cursor line (`vdestline`) and draws them; the cursor returns to
-// where it was.
+// into the cursor line (`vdestline`), which becomes stale; the display
+// cursor returns to the buffer cursor.
 void _vreline(LPTE lpte, const CHATTR* cells, int first, int last);
-// Draws one cell at (line, column).
+// The line of cell (line, column) is stale.
 void _vrechar(LPTE lpte, CHATTR cell, int line, int column);
 
 // ---------------------------------------------------------------------------

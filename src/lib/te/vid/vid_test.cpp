@@ -9,6 +9,7 @@
 
 #include "trace.h"
 #include "vid_testutil.h"
+#include "vidint.h"
 
 using namespace vidtest;
 
@@ -285,43 +286,60 @@ TEST(VidPaint, MonoModeIncrementalEqualsFullRepaint)
     EXPECT_EQ(differences(incremental, snapshot(term.pgl()), &first), 0) << first;
 }
 
-TEST(VidPaint, RepaintAfterClearSkipsPlainBlanks)
-{
-    Term term;
-    ASSERT_TRUE(term.t);
-    colourMode(term);
-    std::string log = ::testing::TempDir() + "vid_text_trace.log";
-    std::remove(log.c_str());
-    unsigned mask = TE_Trace_SetMask(PGL_TRACE_TEXT);
-    unsigned route = TE_Trace_SetRoute(TRACE_ROUTE_FILE);
-    TE_Trace_SetOutputFile(log.c_str());
-    auto runs = [&] {
-        std::ifstream in(log);
+// Counts the runs of cells the video layer draws (one trace line each).
+class RunCounter {
+public:
+    RunCounter() : log_(::testing::TempDir() + "vid_text_trace.log")
+    {
+        std::remove(log_.c_str());
+        mask_ = TE_Trace_SetMask(PGL_TRACE_TEXT);
+        route_ = TE_Trace_SetRoute(TRACE_ROUTE_FILE);
+        TE_Trace_SetOutputFile(log_.c_str());
+    }
+    ~RunCounter()
+    {
+        TE_Trace_SetOutputFile(nullptr);
+        TE_Trace_SetRoute(route_);
+        TE_Trace_SetMask(mask_);
+        std::remove(log_.c_str());
+    }
+    // Runs drawn since the last call.
+    int runs()
+    {
+        std::ifstream in(log_);
         std::string line;
         int n = 0;
         while (std::getline(in, line))
             n += line.find("vidTextOut:") != std::string::npos;
-        return n;
-    };
+        int fresh = n - seen_;
+        seen_ = n;
+        return fresh;
+    }
+
+private:
+    std::string log_;
+    unsigned mask_ = 0, route_ = 0;
+    int seen_ = 0;
+};
+
+TEST(VidPaint, CellsOfOneLookAreOneRun)
+{
+    Term term;
+    ASSERT_TRUE(term.t);
+    colourMode(term);
+    RunCounter counter;
     term.repaint();
-    int blank = runs();
+    EXPECT_EQ(counter.runs(), 25);  // a blank line is one run
     term.at(3, 0);
     term.put(colour(7, 1), "one_run");
     term.at(5, 10);
     term.put(colour(7, 1) | CA_UNDERLINE, "another");
     term.sync();
-    int before = runs();
+    // Only the two changed lines: text in the blanks' look stays one run,
+    // a word in another look splits its line in three.
+    EXPECT_EQ(counter.runs(), 1 + 3);
     term.repaint();
-    int repaint = runs() - before;
-    TE_Trace_SetOutputFile(nullptr);
-    TE_Trace_SetRoute(route);
-    TE_Trace_SetMask(mask);
-    std::remove(log.c_str());
-    // A blank screen draws nothing after its clear; the text draws one run
-    // per attribute, plus the blank after the underlined run, which takes
-    // the repaint back to the plain attribute.
-    EXPECT_EQ(blank, 0);
-    EXPECT_EQ(repaint, 3);
+    EXPECT_EQ(counter.runs(), 25 + 2);
 }
 
 TEST(VidPaint, SampleScreenPng)
@@ -655,7 +673,6 @@ TEST(VidFont, Gb2312PairIsOneCharacterOverTwoCells)
     // the first half of its pair.
     term.at(7, 0);
     term.put(colour(15, 1), "\xB3\xA1");
-    EXPECT_EQ(t->nCurFont, slot);
     term.at(5, 0);
     term.put(colour(15, 1), "??");
     t->MBMode = 1;
@@ -829,83 +846,75 @@ TEST(VidColour, CellColoursInColourMode)
     EXPECT_EQ(term.pixel(term.pgl()->psd->width - 1, 5), palette(1));
 }
 
-// ---- Run buffer and jump scroll ------------------------------------------------------------
+// ---- Damage: output records, the end of a batch paints ----------------------------------
 
-TEST(VidRun, RunBufferFlushesWhenFullForEveryKindOfByte)
+TEST(VidDamage, OutputDrawsNothingUntilTheBatchEnds)
 {
-    // Byte patterns at the bottom line with jump scrolling on: text alone
-    // (drawn at each display wrap), and text with each control byte the
-    // buffer takes; those with a carriage return never wrap, so only the
-    // full buffer can make them draw.
-    struct Case {
-        std::vector<int> pattern;
-        bool fills;
-    };
-    const std::vector<Case> cases = {
-        {{TCS_LETTER_A}, false},         {{TCS_LETTER_A, 9}, false},
-        {{TCS_LETTER_A, 13}, true},      {{TCS_LETTER_A, 9, 13}, true},
-        {{TCS_LETTER_A, 10, 13}, true},  {{TCS_LETTER_A, TCS_LETTER_A, 9, 9, 13}, true},
-    };
-    for (const Case& c : cases) {
-        Term term(25, 132);
-        ASSERT_TRUE(term.t);
-        LPTE t = term.t;
-        t->jumpscroll = 1000000;
-        VidPos(t, t->vlines - 1, 0);
-        size_t most = 0;
-        int flushes = 0;
-        for (int i = 0; i < 5000; ++i) {
-            size_t before = static_cast<size_t>(t->ttptr - t->ttbuf);
-            VidOutChar(t, c.pattern[i % c.pattern.size()]);
-            size_t used = static_cast<size_t>(t->ttptr - t->ttbuf);
-            ASSERT_LT(used, sizeof t->ttbuf) << "byte " << i;
-            flushes += used < before;
-            most = std::max(most, used);
-        }
-        ttflush(t);
-        EXPECT_EQ(t->ttptr, t->ttbuf);
-        if (c.fills) {
-            EXPECT_EQ(most, sizeof t->ttbuf - 1);
-            EXPECT_EQ(flushes, 5000 / 1024);
-        }
-    }
+    Term term;
+    ASSERT_TRUE(term.t);
+    colourMode(term);
+    Snapshot before = snapshot(term.pgl());
+    int caretx = term.pgl()->caret_x, carety = term.pgl()->caret_y;
+    pglheadless_resetstats(term.pgl());
+    term.at(10, 0);
+    term.put(colour(14, 4) | CA_BOLD, "text in another look");
+    term.receive("\r\n\x1b[K");
+    vclreos(term.t, 20, 4);
+    vscrollup(term.t, 2, 12, 3);
+    term.at(24, 0);
+    term.receive(std::string(40, '\n'));
+    std::string first;
+    EXPECT_EQ(differences(before, snapshot(term.pgl()), &first), 0) << first;
+    EXPECT_EQ(pglheadless_stats(term.pgl())->repaints, 0);
+    EXPECT_EQ(term.pgl()->caret_x, caretx);
+    EXPECT_EQ(term.pgl()->caret_y, carety);
+    term.sync();
+    EXPECT_GT(pglheadless_stats(term.pgl())->repaints, 0);
+    EXPECT_FALSE(vidHasDamage(term.t));
+    Snapshot painted = snapshot(term.pgl());
+    term.repaint();
+    EXPECT_EQ(differences(painted, snapshot(term.pgl()), &first), 0) << first;
 }
 
-TEST(VidRun, JumpScrollBatchesLineFeeds)
+TEST(VidDamage, LineFeedsAtTheBottomMoveThePixelsOnce)
 {
-    // Line feeds at the bottom in batches of 10 (the jump limit), then
-    // more than a screen of them: the pixels move once per burst, when they
-    // must be current, and not at all when everything scrolled off.
+    // A screen full of text, then line feeds at the bottom: the pixels
+    // move once and only the uncovered lines are drawn; a burst longer
+    // than the screen moves nothing and draws every line once.
     struct Case {
         int feeds;
-        int scrolls;
+        int lines;  // lines drawn by the paint that follows
     };
-    for (Case c : {Case{1, 1}, Case{12, 1}, Case{24, 1}, Case{30, 0}, Case{1000, 0}}) {
+    for (Case c : {Case{1, 1}, Case{12, 12}, Case{24, 24}, Case{30, 25}, Case{1000, 25}}) {
         SCOPED_TRACE(c.feeds);
         Term term;
         ASSERT_TRUE(term.t);
-        LPTE t = term.t;
-        ASSERT_EQ(t->jumpscroll, 10);
-        VidPos(t, t->vlines - 1, 0);
-        ttflush(t);
-        pglheadless_resetstats(term.pgl());
-        for (int i = 0; i < c.feeds; ++i)
-            VidOutChar(t, 10);
-        ttflush(t);
-        EXPECT_EQ(pglheadless_stats(term.pgl())->fullrepaints, 0);
-        vidsync(t);
-        EXPECT_EQ(pglheadless_stats(term.pgl())->fullrepaints, c.scrolls);
-        EXPECT_EQ(t->yPOS, t->vlines - 1);
-        EXPECT_EQ(t->jumplines, 0);
-        EXPECT_EQ(t->vpendscroll, 0);
+        colourMode(term);
+        for (int line = 0; line < 25; ++line) {
+            term.at(line, 0);
+            term.put(colour(7, 1), "line " + std::to_string(line));
+        }
+        term.sync();
+        RunCounter counter;
+        term.at(24, 0);
+        term.receive(std::string(static_cast<size_t>(c.feeds), '\n'));
+        EXPECT_NE(term.t->vpendscroll, 0);
+        term.sync();
+        EXPECT_EQ(counter.runs(), c.lines);
+        EXPECT_EQ(term.t->yPOS, term.t->vlines - 1);
+        EXPECT_EQ(term.t->vpendscroll, 0);
+        Snapshot painted = snapshot(term.pgl());
+        term.repaint();
+        std::string first;
+        EXPECT_EQ(differences(painted, snapshot(term.pgl()), &first), 0) << first;
     }
 }
 
-// A burst of output that scrolls, interrupted in the middle by what needs
-// the pixels in place (clears, region scrolls, inserted and deleted lines,
-// a partial repaint, a blink step), looks exactly like a full repaint once
-// the batch is over.
-TEST(VidRun, DeferredScrollMeetsOtherPixelOperations)
+// A burst of output that scrolls, interrupted in the middle by other
+// changes (clears, region scrolls, inserted and deleted lines, a partial
+// repaint, a blink step), looks exactly like a full repaint once the batch
+// is over.
+TEST(VidDamage, ScrollsMeetOtherChanges)
 {
     struct Case {
         const char* name;
@@ -934,8 +943,6 @@ TEST(VidRun, DeferredScrollMeetsOtherPixelOperations)
             term.put(colour(14, 4) | CA_UNDERLINE, " under");
             term.receive("\r\n");
         }
-        // Clears take the current background; the full repaint takes the
-        // plain one, so the interruption comes in the plain attribute.
         term.put(colour(7, 1), "");
         c.cut(term.t);
         term.at(24, 0);
@@ -952,11 +959,10 @@ TEST(VidRun, DeferredScrollMeetsOtherPixelOperations)
     }
 }
 
-TEST(VidRun, ChangesInsideAJumpBatchKeepItsSingleScroll)
+TEST(VidDamage, BatchedLinesLookLikeLinesPaintedOneByOne)
 {
     // Eight lines at the bottom, each with attribute and font changes and a
-    // cursor move along the line: one batch, one scroll; the picture is the
-    // one a line-by-line paint gives.
+    // cursor move along the line, painted once or after every line.
     auto output = [](Term& term, bool eachLine) {
         term.at(24, 0);
         for (int i = 0; i < 8; ++i) {
@@ -977,9 +983,7 @@ TEST(VidRun, ChangesInsideAJumpBatchKeepItsSingleScroll)
     ASSERT_TRUE(batched.t && lineByLine.t);
     colourMode(batched);
     colourMode(lineByLine);
-    pglheadless_resetstats(batched.pgl());
     output(batched, false);
-    EXPECT_EQ(pglheadless_stats(batched.pgl())->fullrepaints, 1);
     output(lineByLine, true);
     std::string first;
     EXPECT_EQ(differences(snapshot(batched.pgl()), snapshot(lineByLine.pgl()), &first), 0) << first;
@@ -987,47 +991,86 @@ TEST(VidRun, ChangesInsideAJumpBatchKeepItsSingleScroll)
     EXPECT_EQ(differences(snapshot(batched.pgl()), snapshot(lineByLine.pgl()), &first), 0) << first;
 }
 
-TEST(VidRun, TabOnEmptyBufferMovesTheCursorItself)
+// Random host output through the "linux" emulation, cut into batches of
+// random sizes: after every batch the window shows what a full repaint of
+// the buffer shows.
+TEST(VidDamage, RandomOutputInRandomBatchesEqualsFullRepaint)
+{
+    std::string err;
+    TeSession* s = tes_open_emulation(EM_LINUX, 25, 80, &err);
+    ASSERT_NE(s, nullptr) << err;
+    std::mt19937 rng(11);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const kPieces[] = {"\r\n", "\n", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[3L",
+                                   "\x1b[2M", "\x1b[4@", "\x1b[3P", "\x1b[5X", "\x1bM", "\x1bD", "\x1b#6",
+                                   "\x1b#3", "\x1b#4", "\x1b[5;20r", "\x1b[r", "\x1b[?5h", "\x1b[?5l", "\x1b(0lqk",
+                                   "\x1b(B", "\x1b[7m", "\x1b[5m", "\x1b[m", "\x1b[4h", "\x1b[4l", "\t", "\b",
+                                   "\xc3\xa9\xe2\x94\x80"};
+    for (int round = 0; round < 40; ++round) {
+        std::string out;
+        for (int k = 0, n = 1 + pick(60); k < n; ++k) {
+            int kind = pick(10);
+            if (kind < 4) {
+                char buf[32];
+                snprintf(buf, sizeof buf, "\x1b[%d;%dH\x1b[%d;3%d;4%dm", 1 + pick(25), 1 + pick(80), pick(2), pick(8),
+                         pick(8));
+                out += buf;
+            } else if (kind < 7) {
+                for (int i = 0, len = 1 + pick(100); i < len; ++i)
+                    out += static_cast<char>(0x20 + pick(95));
+            } else {
+                out += kPieces[pick(static_cast<int>(sizeof kPieces / sizeof kPieces[0]))];
+            }
+        }
+        tes_feed(s, out.data(), out.size());
+        Snapshot incremental = snapshot(s->pgl);
+        vredraw(s->lpte);
+        std::string first;
+        ASSERT_EQ(differences(incremental, snapshot(s->pgl), &first), 0) << "round " << round << ": " << first;
+    }
+    tes_close(s);
+}
+
+TEST(VidDamage, TabAndBackspaceMoveTheDisplayCursor)
 {
     Term term;
     ASSERT_TRUE(term.t);
     LPTE t = term.t;
     VidPos(t, t->vlines - 1, 3);
     VidOutChar(t, 9);
-    EXPECT_EQ(t->ttptr, t->ttbuf);
     EXPECT_EQ(t->xPOS, 8);
     VidOutChar(t, TCS_LETTER_A);
     VidOutChar(t, 9);
-    EXPECT_EQ(t->ttptr - t->ttbuf, 2);
     EXPECT_EQ(t->xPOS, 16);
+    VidOutChar(t, 8);
+    EXPECT_EQ(t->xPOS, 15);
     // Tabs stop at the last column.
     VidPos(t, 3, t->Cols - 3);
     VidOutChar(t, 9);
     EXPECT_EQ(t->xPOS, t->Cols - 1);
+    // DEL moves nothing.
+    VidOutChar(t, 127);
+    EXPECT_EQ(t->xPOS, t->Cols - 1);
 }
 
-TEST(VidRun, DeleteAndControlsWithoutCaseOnTheDisplay)
+TEST(VidDamage, ControlsInCellsShowAsQuestionMarks)
 {
     Term term;
     ASSERT_TRUE(term.t);
     colourMode(term);
-    LPTE t = term.t;
-    VidPos(t, 2, 0);
-    VidOutChar(t, 127);
-    EXPECT_EQ(t->ttptr, t->ttbuf);
-    EXPECT_EQ(t->xPOS, 0);
-    EmSetAttr(t, colour(15, 1));
-    VidOutChar(t, 0x1B);  // a control without its own case shows "?"
-    VidPos(t, 2, 2);
-    VidOutChar(t, TCS_QUESTION);
+    term.at(2, 0);
+    term.puttcs(colour(15, 1), {0x1B});  // a code below the characters
+    term.at(2, 2);
+    term.puttcs(colour(15, 1), {TCS_QUESTION});
     term.sync();
+    EXPECT_GT(ink(term, 2, 0, palette(1)), 0);
     for (int dy = 0; dy < kCellH; ++dy)
         for (int dx = 0; dx < kCellW; ++dx)
             ASSERT_EQ(term.pixel(kLeft + dx, kTop + 2 * kCellH + dy),
                       term.pixel(kLeft + 2 * kCellW + dx, kTop + 2 * kCellH + dy));
 }
 
-TEST(VidRun, PositionsAreClampedAtBothEnds)
+TEST(VidDamage, PositionsAreClampedAtBothEnds)
 {
     Term term;
     ASSERT_TRUE(term.t);
@@ -1051,6 +1094,7 @@ TEST(VidRun, PositionsAreClampedAtBothEnds)
     VidDelLine(t, 99999);
     _vredraw(t, -10, -10, 10000, 10000, 0);
     EmDrawBlink(t, -10, -10, 10000, 10000, 1);
+    vidsync(t);
     SUCCEED();
 }
 

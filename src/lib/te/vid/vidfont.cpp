@@ -87,6 +87,7 @@ void deleteSlotFonts(VIDFONT* f)
                 PGL_DeleteObject(font);
             font = nullptr;
         }
+    memset(f->vfFailed, 0, sizeof f->vfFailed);
 }
 
 void deselectFont(LPTE lpte)
@@ -175,10 +176,10 @@ int VidLoadFont(LPTE lpte, const char* face, const char* cpfile, const char* cod
         lpte->nFonts = slot + 1;
     }
     VIDFONT* f = &lpte->vidFonts[slot];
-    if (slot == lpte->nCurFont || (slot == 0 && lpte->nCurFont == VID_FALLBACK_FONT)) {
-        ttflush(lpte);
+    if (slot == lpte->nCurFont || (slot == 0 && lpte->nCurFont == VID_FALLBACK_FONT))
         deselectFont(lpte);
-    }
+    // Every line may look different now.
+    vidMarkAll(lpte);
     if (slotInUse(f) || f->vfTCSMap) {
         deleteSlotFonts(f);
         TCSFreeTbl(f->vfTCSMap);
@@ -211,16 +212,16 @@ void vidDeleteFont(LPTE lpte, int slot)
 {
     if (!lpte || slot < 0 || slot >= VID_FONT_SLOTS)
         return;
-    ttflush(lpte);
     deleteSlotFonts(&lpte->vidFonts[slot]);
     deselectFont(lpte);
+    vidMarkAll(lpte);
 }
 
 void vidUnloadFonts(LPTE lpte)
 {
     if (!lpte)
         return;
-    ttflush(lpte);
+    vidMarkAll(lpte);
     for (VIDFONT& f : lpte->vidFonts) {
         deleteSlotFonts(&f);
         TCSFreeTbl(f.vfTCSMap);
@@ -239,8 +240,6 @@ void vidResizeFonts(LPTE lpte, int width, int height)
     for (VIDFONT& f : lpte->vidFonts) {
         if (!slotInUse(&f) || f.vfType != 0 || (f.vfWidth == width && f.vfHeight == height))
             continue;
-        if (!changed)
-            ttflush(lpte);
         deleteSlotFonts(&f);
         f.vfWidth = width;
         f.vfHeight = height;
@@ -248,6 +247,7 @@ void vidResizeFonts(LPTE lpte, int width, int height)
     }
     if (!changed)
         return;
+    vidMarkAll(lpte);
     // Cell geometry follows the font at once, so the next size computation
     // and the caret already see the new cells.
     int slot = lpte->nCurFont >= 0 && lpte->nCurFont < VID_FONT_SLOTS ? lpte->nCurFont : 0;
@@ -261,8 +261,9 @@ PGL_HFONT vidSlotFont(LPTE lpte, int slot, int size, int bold)
     if (slot < 0 || slot >= VID_FONT_SLOTS || size < LA_NORMAL || size > LA_DOUBLEBOTTOM)
         return nullptr;
     VIDFONT* f = &lpte->vidFonts[fontSource(lpte, slot)];
-    PGL_HFONT* font = &f->vfhFont[size < 2 ? size : 2][bold ? 1 : 0];
-    if (!*font) {
+    int row = size < 2 ? size : 2, col = bold ? 1 : 0;
+    PGL_HFONT* font = &f->vfhFont[row][col];
+    if (!*font && !f->vfFailed[row][col]) {
         PGL_LOGFONT lf;
         if (describeFont(f, size, bold ? 1 : 0, &lf)) {
             f->vfLogFont = lf;
@@ -270,6 +271,7 @@ PGL_HFONT vidSlotFont(LPTE lpte, int slot, int size, int bold)
             if (!*font)
                 TE_Trace(VID_TRACE_FONT, "vid: no font for '%s' %dx%d\n", f->vfFaceName, lf.lfWidth, lf.lfHeight);
         }
+        f->vfFailed[row][col] = *font ? 0 : 1;
     }
     return *font;
 }
@@ -303,17 +305,35 @@ void vidDetermineFont(LPTE lpte, int slot)
     lpte->recalc = 1;
 }
 
-int vidSetInuseFont(LPTE lpte, int tc)
+int vidGlyphFor(LPTE lpte, int tc, int* slot)
 {
     if (tc < TCS_CHAR_FIRST || tc > TCS_CHAR_LAST)
         tc = TCS_QUESTION;
+    int t2 = TCStoTERMTCS2[tc - TCS_CHAR_FIRST];
+    if ((lpte->fWinLookFeel || lpte->bLineDraw || lpte->bChiseled) && T2toGraphics[t2]) {
+        *slot = VID_LINEDRAW_FONT;
+        return t2;
+    }
+    for (int i = 0; i < lpte->nFonts && i < VID_FONT_SLOTS; ++i) {
+        const unsigned char* map = lpte->vidFonts[i].vfTCSMap;
+        if (map && map[tc - TCS_CHAR_FIRST]) {
+            *slot = i;
+            return map[tc - TCS_CHAR_FIRST];
+        }
+    }
+    *slot = VID_FALLBACK_FONT;
+    return '?';
+}
+
+int vidSetInuseFont(LPTE lpte, int tc)
+{
     int slot = VID_FALLBACK_FONT;
     int byte = 0;
-    int t2 = TCStoTERMTCS2[tc - TCS_CHAR_FIRST];
     // A double-byte half arrives as 512 + its byte; it is tested first, so
     // that halves in the box-drawing range stay halves (the stream's lead
     // flag must see every byte of the pair).
-    bool dbcs = lpte->MBMode >= 2 && lpte->MBMode <= 4 && tc <= TCS_CHAR_FIRST + 255 && vidIsDBCS(lpte, tc & 0xFF, 1);
+    bool dbcs = lpte->MBMode >= 2 && lpte->MBMode <= 4 && tc >= TCS_CHAR_FIRST && tc <= TCS_CHAR_FIRST + 255 &&
+                vidIsDBCS(lpte, tc & 0xFF, 1);
     if (dbcs) {
         for (int i = 0; i < lpte->nFonts && i < VID_FONT_SLOTS; ++i)
             if (lpte->vidFonts[i].bUnicode && slotInUse(&lpte->vidFonts[i])) {
@@ -321,38 +341,25 @@ int vidSetInuseFont(LPTE lpte, int tc)
                 byte = tc & 0xFF;
                 break;
             }
-    } else if ((lpte->fWinLookFeel || lpte->bLineDraw || lpte->bChiseled) && T2toGraphics[t2]) {
-        slot = VID_LINEDRAW_FONT;
-        byte = t2;
-    } else {
-        for (int i = 0; i < lpte->nFonts && i < VID_FONT_SLOTS; ++i) {
-            const unsigned char* map = lpte->vidFonts[i].vfTCSMap;
-            if (map && map[tc - TCS_CHAR_FIRST]) {
-                slot = i;
-                byte = map[tc - TCS_CHAR_FIRST];
-                break;
-            }
+        if (byte == 0) {
+            slot = VID_FALLBACK_FONT;
+            byte = '?';
         }
+    } else {
+        byte = vidGlyphFor(lpte, tc, &slot);
     }
-    if (byte == 0)
-        slot = VID_FALLBACK_FONT;
     int bold = (lpte->physattr & PA_BOLD) ? 1 : 0;
     int lineattr = vidLineAttrAt(lpte, lpte->yPOS);
     if (slot != lpte->nCurFont ||
-        (slot != VID_LINEDRAW_FONT && (bold != lpte->nCurBold || lineattr != lpte->nCurLineAttr))) {
-        bool sameLine = lineattr == lpte->nCurLineAttr || slot == VID_LINEDRAW_FONT;
-        if (!(sameLine && lpte->nCurFont != VID_NO_FONT && vidBatchFont(lpte, lpte->nCurFont, lpte->nCurBold, slot, bold)))
-            ttflush(lpte);
+        (slot != VID_LINEDRAW_FONT && (bold != lpte->nCurBold || lineattr != lpte->nCurLineAttr)))
         vidDetermineFont(lpte, slot);
-    }
-    return byte ? byte : '?';
+    return byte;
 }
 
 void VidLineAttr(LPTE lpte, int attr)
 {
     if (attr == lpte->nLastLineAttr)
         return;
-    ttflush(lpte);
     if (applyCellWidth(lpte, vidLineAttrAt(lpte, lpte->yPOS)))
         deselectFont(lpte);
     lpte->recalc = 1;

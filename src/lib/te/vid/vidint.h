@@ -28,12 +28,6 @@ inline int vidLineSize(int lineattr)
 // first use and kept in the slot; null when it cannot be built.
 PGL_HFONT vidSlotFont(LPTE lpte, int slot, int size, int bold);
 
-// Inside a jump batch, a change of the physical attribute or of the font
-// is recorded in the run buffer instead of drawing the batch; false when
-// the caller must draw it first (no batch, or no room for the record).
-bool vidBatchAttr(LPTE lpte, PHATTR from, PHATTR to);
-bool vidBatchFont(LPTE lpte, int fromSlot, int fromBold, int toSlot, int toBold);
-
 // The window's device context (cached in `hDC`), null without a window.
 inline PGL_HDC vidDC(LPTE lpte)
 {
@@ -65,69 +59,47 @@ inline bool vidHasFocus(LPTE lpte)
 // Fills a window-pixel rectangle with a colour.
 void vidFillColour(LPTE lpte, const PGL_RECT* rect, COLORREF colour);
 
-// ---- Deferred scrolling ----------------------------------------------------------------
-// A whole-screen scroll up only counts lines (`vpendscroll`); text drawn
-// meanwhile marks its line in `vdirty` instead of being drawn. The pixels
-// are moved once (vidScrollPending) before any other pixel operation, and
-// the marked lines are drawn from their cells when the pixels must be
-// current (vidRealise), so lines that scroll off within a burst are never
-// drawn at all.
+// ---- Damage ---------------------------------------------------------------------------
+// The display lags the screen buffer. Output only records what it changed:
+// the lines whose pixels are stale, one pending scroll of a block of lines
+// whose pixels have not moved yet, and the margins. vidRealise paints it
+// all from the cells at the end of a batch, so a burst of output costs one
+// paint however many characters, scrolls and erases it held, lines that
+// scroll off within the burst are never drawn at all, and what is shown is
+// always exactly what a repaint of the whole screen shows.
 
 inline bool vidLineDirty(LPTE lpte, int line)
 {
-    return line >= 0 && line < TE_MAXLINES && (lpte->vdirty[line / 32] >> (line % 32)) & 1u;
+    return line >= 0 && line < TE_MAXLINES && lpte->vdirty[line];
 }
 
-inline void vidSetDirty(LPTE lpte, int line, bool dirty)
+inline void vidMarkLine(LPTE lpte, int line)
 {
     if (line < 0 || line >= TE_MAXLINES)
         return;
-    uint32_t bit = 1u << (line % 32);
-    if (dirty)
-        lpte->vdirty[line / 32] |= bit;
-    else
-        lpte->vdirty[line / 32] &= ~bit;
+    lpte->vdirty[line] = 1;
+    lpte->vanydirty = 1;
 }
 
-inline bool vidAnyDirty(LPTE lpte)
-{
-    uint32_t any = 0;
-    for (uint32_t w : lpte->vdirty)
-        any |= w;
-    return any != 0;
-}
+// Lines first..last (clamped to the line table).
+void vidMarkLines(LPTE lpte, int first, int last);
+// Every line of the screen and the margins: the next paint is a full one.
+void vidMarkAll(LPTE lpte);
+// Lines lo..hi scroll by n lines (up or down). While the same block keeps
+// scrolling the same way the lines are only counted and their marks move
+// with them; the pixels move once when they are painted. Any other scroll
+// leaves both blocks to be painted from their cells.
+void vidDamageScroll(LPTE lpte, int lo, int hi, int n, bool up);
+bool vidHasDamage(LPTE lpte);
+// Forgets all damage (nothing to paint into, or everything painted).
+void vidClearDamage(LPTE lpte);
 
-inline void vidClearDirty(LPTE lpte)
-{
-    for (uint32_t& w : lpte->vdirty)
-        w = 0;
-}
-
-// Output is being deferred: text only marks its line.
-inline bool vidDeferring(LPTE lpte)
-{
-    return lpte->vpendscroll > 0 || vidAnyDirty(lpte);
-}
-
-// Moves the dirty marks of lines lo..hi with a scroll of n lines (up or
-// down); the lines the scroll uncovers are marked, since their cells are
-// drawn afresh.
-void vidShiftDirty(LPTE lpte, int lo, int hi, int n, bool up);
-
-// The character just appended to the run buffer once more, in the next
-// cell: what VidOutChar does for the same character with nothing changed
-// in between. False (nothing done) when the buffer does not end in a
-// drawn character, is nearly full, or the cell is the line's last.
-bool vidRepeatChar(LPTE lpte);
-
-// Line feeds at the bottom line: the lines above the status line scroll up
-// by n, which is only counted until the pixels must be current.
-void vidScrollUp(LPTE lpte, int n);
-
-// Moves the pixels by the pending scroll (clearing what it uncovers), so
-// that a pixel operation that follows works on the current layout.
-void vidScrollPending(LPTE lpte);
-
-// Brings the pixels up to date: the pending scroll, then the marked lines
-// drawn from their cells.
+// Paints the damage: the pending scroll, the margins, the stale lines from
+// their cells. Nothing while `outflag` is 0.
 void vidRealise(LPTE lpte);
+
+// How TCS character `tc` is drawn: the font slot in *slot (the line-drawing
+// pseudo-slot for strokes, the fallback slot when no slot has it) and the
+// byte to draw in it ("?" in the fallback slot). Changes nothing; a
+// double-byte half is not a case of its own here.
+int vidGlyphFor(LPTE lpte, int tc, int* slot);

@@ -1,9 +1,8 @@
-// The display side of received bytes: the run buffer, jump scrolling, the
-// display cursor and the caret, and the physical attribute in force.
+// The display side of received bytes: the display cursor, the caret and
+// the physical attribute in force.
 //
-// The per-byte path (VidOutChar for a printable character) only chooses
-// the font and appends one byte; everything that draws happens in ttflush,
-// once per run.
+// Nothing here draws. Output only moves the display cursor and records the
+// damage (vidint.h); the end of a batch paints it (vidsync).
 #include <cstring>
 
 #include "em.h"
@@ -12,70 +11,6 @@
 #include "vidint.h"
 
 namespace {
-
-// The run buffer's fill level; a write pointer that is not inside the
-// buffer (a record not yet initialised) counts as empty.
-size_t ttused(LPTE lpte)
-{
-    const unsigned char* p = lpte->ttptr;
-    if (!p || p < lpte->ttbuf || p > lpte->ttbuf + sizeof lpte->ttbuf) {
-        lpte->ttptr = lpte->ttbuf;
-        return 0;
-    }
-    return static_cast<size_t>(p - lpte->ttbuf);
-}
-
-void ensureCurloc(LPTE lpte)
-{
-    if (lpte->recalc) {
-        lpte->curloc.left = lpte->xPOS * lpte->xChar;
-        lpte->curloc.top = lpte->yPOS * lpte->yChar;
-        lpte->recalc = 0;
-    }
-}
-
-// Appends one byte and draws the buffer as soon as it is full, whatever the
-// byte (text, tab, carriage return or batched line feed). While the buffer
-// holds bytes `curloc` is where its first byte goes.
-void ttappend(LPTE lpte, unsigned char byte)
-{
-    size_t used = ttused(lpte);
-    if (used >= sizeof lpte->ttbuf) {
-        ttflush(lpte);
-        used = 0;
-    }
-    if (used == 0)
-        ensureCurloc(lpte);
-    *lpte->ttptr++ = byte;
-    if (used + 1 >= sizeof lpte->ttbuf)
-        ttflush(lpte);
-}
-
-// Records inside a jump batch. A batch at the bottom line scrolls the
-// display once when it is drawn; an attribute or font change or a cursor
-// move along the line in the middle of it is kept in the buffer as a
-// record, so the batch goes on instead of being drawn (and scrolled) early.
-// A record starts with byte 0, which no drawn character uses.
-enum : unsigned char {
-    MARK = 0,
-    MARK_ATTR = 'A',    // old and new PHATTR word, 4 bytes each
-    MARK_FONT = 'F',    // old slot and boldness, new slot and boldness
-    MARK_COLUMN = 'C',  // display column on the same line
-};
-constexpr size_t kAttrMark = 10, kFontMark = 6, kColumnMark = 3;
-
-size_t markLength(unsigned char kind)
-{
-    switch (kind) {
-    case MARK_ATTR:
-        return kAttrMark;
-    case MARK_FONT:
-        return kFontMark;
-    case MARK_COLUMN:
-        return kColumnMark;
-    }
-    return 0;
-}
 
 int lastColumn(LPTE lpte)
 {
@@ -90,286 +25,12 @@ int nextTab(LPTE lpte, int x)
     return t < last ? t : last;
 }
 
-// Line feeds and carriage returns at the bottom line are batched while
-// jump scrolling is on, so a burst of output scrolls the pixels once.
-bool jumping(LPTE lpte)
-{
-    return lpte->jumpscroll > 0 && lpte->yPOS == lpte->vlines - 1;
-}
-
-// The buffer holds a jump batch: drawing it will scroll the display.
-bool inJumpBatch(LPTE lpte)
-{
-    return ttused(lpte) > 0 && jumping(lpte) && (lpte->jumplines > 0 || lpte->jumpsawcr);
-}
-
-// Appends a whole record, or nothing when it does not fit (the caller then
-// draws the batch first).
-bool ttrecord(LPTE lpte, const unsigned char* rec, size_t len)
-{
-    size_t used = ttused(lpte);
-    if (used + len > sizeof lpte->ttbuf)
-        return false;
-    memcpy(lpte->ttptr, rec, len);
-    lpte->ttptr += len;
-    if (used + len >= sizeof lpte->ttbuf)
-        ttflush(lpte);
-    return true;
-}
-
-void putWord(unsigned char* p, PHATTR w)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(w >> (8 * i));
-}
-
-PHATTR getWord(const unsigned char* p)
-{
-    return static_cast<PHATTR>(p[0]) | static_cast<PHATTR>(p[1]) << 8 | static_cast<PHATTR>(p[2]) << 16 |
-           static_cast<PHATTR>(p[3]) << 24;
-}
-
-unsigned char slotByte(int slot)
-{
-    return static_cast<unsigned char>(slot < 0 ? 255 : slot);
-}
-
-int byteSlot(unsigned char b)
-{
-    return b == 255 ? static_cast<int>(VID_NO_FONT) : static_cast<int>(b);
-}
-
-void outTab(LPTE lpte)
-{
-    if (jumping(lpte) && ttused(lpte) > 0) {
-        ttappend(lpte, 9);
-        lpte->xPOS = nextTab(lpte, lpte->xPOS);
-        lpte->jumpsawcr = 1;
-        return;
-    }
-    ttflush(lpte);
-    lpte->xPOS = nextTab(lpte, lpte->xPOS);
-    lpte->recalc = 1;
-}
-
-// A column record keeps a jump batch going across a move along the line.
-bool recordColumn(LPTE lpte, int column)
-{
-    const unsigned char rec[kColumnMark] = {MARK, MARK_COLUMN, static_cast<unsigned char>(column)};
-    if (!inJumpBatch(lpte) || !ttrecord(lpte, rec, sizeof rec))
-        return false;
-    lpte->xnwrap = 0;
-    lpte->xPOS = column;
-    return true;
-}
-
-void outBackspace(LPTE lpte)
-{
-    lpte->xnwrap = 0;
-    if (lpte->xPOS > 0 && recordColumn(lpte, lpte->xPOS - 1))
-        return;
-    ttflush(lpte);
-    if (lpte->xPOS > 0) {
-        --lpte->xPOS;
-        lpte->recalc = 1;
-    }
-}
-
-void outLineFeed(LPTE lpte)
-{
-    lpte->xnwrap = 0;
-    if (jumping(lpte) && lpte->jumplines < lpte->jumpscroll) {
-        ++lpte->jumplines;
-        ttappend(lpte, 10);
-        return;
-    }
-    ttflush(lpte);
-    vidNewLine(lpte);
-}
-
-void outReturn(LPTE lpte)
-{
-    lpte->xnwrap = 0;
-    if (jumping(lpte) && ttused(lpte) > 0) {
-        ttappend(lpte, 13);
-        lpte->xPOS = 0;
-        lpte->jumpsawcr = 1;
-        return;
-    }
-    ttflush(lpte);
-    lpte->xPOS = 0;
-    lpte->recalc = 1;
-}
-
-// Draws bytes [from, to) of the run buffer as one run at `curloc`, unless
-// the line has scrolled off the top during the batch.
-void replayRun(LPTE lpte, const unsigned char* from, const unsigned char* to)
-{
-    if (to > from && lpte->yPOS >= 0)
-        ttflush2(lpte, from, static_cast<int>(to - from));
-}
-
-// The drawing state a batch's records change while it is replayed.
-struct DrawState {
-    PHATTR physattr;
-    uint32_t fColor, bColor;
-    int32_t nCurFont, nCurBold;
-    PGL_HFONT hCurFont;
-};
-
-DrawState currentState(LPTE lpte)
-{
-    return DrawState{lpte->physattr, lpte->fColor, lpte->bColor, lpte->nCurFont, lpte->nCurBold, lpte->hCurFont};
-}
-
-void setState(LPTE lpte, const DrawState& s)
-{
-    lpte->physattr = s.physattr;
-    lpte->fColor = s.fColor;
-    lpte->bColor = s.bColor;
-    lpte->nCurFont = s.nCurFont;
-    lpte->nCurBold = s.nCurBold;
-    lpte->hCurFont = s.hCurFont;
-}
-
-void applyAttr(LPTE lpte, PHATTR w)
-{
-    lpte->physattr = w & CA_ATTRMASK;
-    lpte->fColor = RGBMap[(w >> 24) & 15];
-    lpte->bColor = RGBMap[(w >> 28) & 15];
-}
-
-void applyFont(LPTE lpte, int slot, int bold)
-{
-    lpte->nCurFont = slot;
-    lpte->nCurBold = bold;
-    if (slot < 0 || slot >= VID_FONT_SLOTS)
-        lpte->hCurFont = nullptr;
-    else
-        lpte->hCurFont = vidSlotFont(lpte, slot, vidLineSize(vidLineAttrAt(lpte, lpte->yPOS)), bold);
-}
-
-// The state the batch's first run is drawn in: what the first attribute
-// and font records changed from.
-void applyInitialState(LPTE lpte, const unsigned char* p, const unsigned char* end)
-{
-    bool attr = false, font = false;
-    while (p < end && !(attr && font)) {
-        if (*p != MARK) {
-            ++p;
-            continue;
-        }
-        size_t len = p + 1 < end ? markLength(p[1]) : 0;
-        if (!len || p + len > end)
-            return;
-        if (p[1] == MARK_ATTR && !attr) {
-            applyAttr(lpte, getWord(p + 2));
-            attr = true;
-        } else if (p[1] == MARK_FONT && !font) {
-            applyFont(lpte, byteSlot(p[2]), p[3]);
-            font = true;
-        }
-        p += len;
-    }
-}
-
-// Applies the record at p; the length used, 0 for a damaged record (the
-// rest of the batch is then dropped).
-size_t replayRecord(LPTE lpte, const unsigned char* p, const unsigned char* end)
-{
-    size_t len = p + 1 < end ? markLength(p[1]) : 0;
-    if (!len || p + len > end)
-        return 0;
-    switch (p[1]) {
-    case MARK_ATTR:
-        applyAttr(lpte, getWord(p + 6));
-        break;
-    case MARK_FONT:
-        applyFont(lpte, byteSlot(p[4]), p[5]);
-        break;
-    case MARK_COLUMN:
-        lpte->xPOS = p[2] < lastColumn(lpte) ? p[2] : lastColumn(lpte);
-        break;
-    }
-    return len;
-}
-
-// Replays a batch that holds line feeds, carriage returns or tabs: the
-// display was first scrolled by all the line feeds at once, so the text
-// starts that many lines higher and walks back down.
-void ttflushJump(LPTE lpte, const unsigned char* buf, size_t used)
-{
-    int jumped = lpte->jumplines;
-    lpte->jumplines = 0;
-    lpte->jumpsawcr = 0;
-    if (lpte->xChar < 1)
-        lpte->xChar = 1;
-    if (jumped > 0) {
-        vidScrollUp(lpte, jumped);
-        lpte->yPOS -= jumped;
-        lpte->curloc.top = lpte->yPOS * lpte->yChar;
-    }
-    lpte->xPOS = lpte->curloc.left / lpte->xChar;
-    const unsigned char* run = buf;
-    const unsigned char* end = buf + used;
-    const DrawState current = currentState(lpte);
-    applyInitialState(lpte, buf, end);
-    int last = lastColumn(lpte);
-    for (const unsigned char* p = run; p < end; ++p) {
-        if (*p != 9 && *p != 10 && *p != 13 && *p != MARK) {
-            if (lpte->xPOS < last)
-                ++lpte->xPOS;
-            continue;
-        }
-        replayRun(lpte, run, p);
-        run = p + 1;
-        if (*p == 10) {
-            ++lpte->yPOS;
-        } else if (*p == 13) {
-            lpte->xPOS = 0;
-        } else if (*p == 9) {
-            lpte->xPOS = nextTab(lpte, lpte->xPOS);
-        } else {
-            size_t len = replayRecord(lpte, p, end);
-            if (!len) {
-                run = end;
-                break;
-            }
-            p += len - 1;
-            run = p + 1;
-        }
-        lpte->curloc.left = lpte->xPOS * lpte->xChar;
-        lpte->curloc.top = lpte->yPOS * lpte->yChar;
-    }
-    replayRun(lpte, run, end);
-    setState(lpte, current);
-}
-
 COLORREF palette(int index)
 {
     return RGBMap[index & 15];
 }
 
 } // namespace
-
-bool vidBatchAttr(LPTE lpte, PHATTR from, PHATTR to)
-{
-    if (from == 0xFFFFFFFFu || !inJumpBatch(lpte))
-        return false;
-    unsigned char rec[kAttrMark] = {MARK, MARK_ATTR};
-    putWord(rec + 2, from);
-    putWord(rec + 6, to);
-    return ttrecord(lpte, rec, sizeof rec);
-}
-
-bool vidBatchFont(LPTE lpte, int fromSlot, int fromBold, int toSlot, int toBold)
-{
-    if (!inJumpBatch(lpte))
-        return false;
-    const unsigned char rec[kFontMark] = {MARK, MARK_FONT, slotByte(fromSlot), static_cast<unsigned char>(fromBold ? 1 : 0),
-                                          slotByte(toSlot), static_cast<unsigned char>(toBold ? 1 : 0)};
-    return ttrecord(lpte, rec, sizeof rec);
-}
 
 void VidInit(LPTE lpte, PGL_HWND hwnd)
 {
@@ -424,58 +85,58 @@ void VidOutChar(LPTE lpte, int code)
 {
     if (!(code & 0xFFFF) || !lpte->outflag)
         return;
-    int c = code & 0x7FF;
-    switch (c) {
+    switch (code & 0x7FF) {
     case 7:
-        ttflush(lpte);
         PGL_MessageBeep(0);
         return;
     case 8:
-        outBackspace(lpte);
+        lpte->xnwrap = 0;
+        if (lpte->xPOS > 0)
+            --lpte->xPOS;
+        lpte->recalc = 1;
         return;
     case 9:
-        outTab(lpte);
+        lpte->xPOS = nextTab(lpte, lpte->xPOS);
+        lpte->recalc = 1;
         return;
     case 10:
-        outLineFeed(lpte);
+        lpte->xnwrap = 0;
+        vidNewLine(lpte);
         return;
     case 13:
-        outReturn(lpte);
+        lpte->xnwrap = 0;
+        lpte->xPOS = 0;
+        lpte->recalc = 1;
         return;
     case 127:
         return;
-    case 32:
-        c = TCS_SPACE;
-        break;
     }
-    // A wrap the display still owes is carried out before the font is
-    // chosen, so the character is drawn in the font of the line it lands on.
-    if (lpte->xnwrap) {
-        lpte->xnwrap = 0;
-        ttflush(lpte);
-        lpte->xPOS = 0;
-        vidNewLine(lpte);
-    }
-    int byte = vidSetInuseFont(lpte, c);
-    ensureCurloc(lpte);
-    ttappend(lpte, static_cast<unsigned char>(byte));
-    if (++lpte->xPOS >= lpte->Cols) {
-        lpte->xPOS = lastColumn(lpte);
-        lpte->xnwrap = 1;
-    }
+    vidOutCells(lpte, 1);
 }
 
-bool vidRepeatChar(LPTE lpte)
+void vidOutCells(LPTE lpte, int count)
 {
-    size_t used = ttused(lpte);
-    if (!lpte->outflag || used == 0 || used + 1 >= sizeof lpte->ttbuf || lpte->xnwrap || lpte->xPOS + 1 >= lpte->Cols)
-        return false;
-    unsigned char last = lpte->ttptr[-1];
-    if (last == MARK || last == 9 || last == 10 || last == 13)
-        return false;
-    *lpte->ttptr++ = last;
-    ++lpte->xPOS;
-    return true;
+    if (!lpte->outflag)
+        return;
+    while (count > 0) {
+        // A wrap the display still owes is carried out first, so the cells
+        // land on the line they belong to.
+        if (lpte->xnwrap) {
+            lpte->xnwrap = 0;
+            lpte->xPOS = 0;
+            vidNewLine(lpte);
+        }
+        vidMarkLine(lpte, lpte->yPOS);
+        int room = lpte->Cols - lpte->xPOS;
+        int step = count < room ? count : (room > 0 ? room : 1);
+        lpte->xPOS += step;
+        count -= step;
+        if (lpte->xPOS >= lpte->Cols) {
+            lpte->xPOS = lastColumn(lpte);
+            lpte->xnwrap = 1;
+        }
+    }
+    lpte->recalc = 1;
 }
 
 void VidBell(LPTE lpte)
@@ -492,26 +153,9 @@ void VidPos(LPTE lpte, int line, int column)
 {
     if (!lpte->outflag)
         return;
-    line = teclamp(line, 0, vidScreenLines(lpte) - 1);
-    column = teclamp(column, 0, lastColumn(lpte));
-    // Text wrapping at the bottom line moves to the start of the same line
-    // after each batched line feed: that is a carriage return, and the
-    // batch (with its one scroll) goes on.
-    if (line == lpte->yPOS && jumping(lpte) && ttused(lpte) > 0 &&
-        vidLineAttrAt(lpte, line) == lpte->nLastLineAttr) {
-        if (column == 0) {
-            outReturn(lpte);
-            return;
-        }
-        // Along the bottom line inside a jump batch: a record of the
-        // column keeps the batch (and its single scroll) going.
-        if (recordColumn(lpte, column))
-            return;
-    }
-    ttflush(lpte);
     lpte->xnwrap = 0;
-    lpte->yPOS = line;
-    lpte->xPOS = column;
+    lpte->yPOS = teclamp(line, 0, vidScreenLines(lpte) - 1);
+    lpte->xPOS = teclamp(column, 0, lastColumn(lpte));
     VidLineAttr(lpte, vidLineAttrAt(lpte, lpte->yPOS));
     lpte->recalc = 1;
 }
@@ -528,38 +172,21 @@ void vidNewLine(LPTE lpte)
             lpte->yPOS = lpte->vlines - 1 > 0 ? lpte->vlines - 1 : 0;
             VidLineAttr(lpte, vidLineAttrAt(lpte, lpte->yPOS));
         }
-        vidScrollUp(lpte, 1);
+        if (lpte->outflag)
+            vidDamageScroll(lpte, 0, lpte->vlines - 1, 1, true);
     }
-    lpte->curloc.left = lpte->xPOS * lpte->xChar;
-    lpte->curloc.top = lpte->yPOS * lpte->yChar;
-    lpte->recalc = 0;
+    lpte->recalc = 1;
 }
 
 void ttflush(LPTE lpte)
 {
-    size_t used = ttused(lpte);
-    if (used == 0)
-        return;
-    // The buffer is emptied before anything is drawn: drawing (a scroll,
-    // a font change) flushes again and must find nothing left to draw.
-    unsigned char run[sizeof lpte->ttbuf];
-    memcpy(run, lpte->ttbuf, used);
-    lpte->ttptr = lpte->ttbuf;
-    if (lpte->clipshown && !lpte->inpaint)
-        vidClearSelection(lpte);
-    cursoroff(lpte);
-    if (lpte->jumplines > 0 || lpte->jumpsawcr)
-        ttflushJump(lpte, run, used);
-    else
-        ttflush2(lpte, run, static_cast<int>(used));
-    lpte->recalc = 1;
+    vidRealise(lpte);
 }
 
 void vidsync(LPTE lpte)
 {
     if (!lpte->outflag)
         return;
-    ttflush(lpte);
     vidRealise(lpte);
     if (lpte->cursoron && !lpte->recalc && lpte->cursor.left == lpte->curloc.left &&
         lpte->cursor.top == lpte->curloc.top + lpte->yChar - 2)
@@ -633,8 +260,6 @@ void VidSetAttr(LPTE lpte, PHATTR attr)
 {
     if (!lpte->outflag || attr == lpte->lastattr)
         return;
-    if (!vidBatchAttr(lpte, lpte->lastattr, attr))
-        ttflush(lpte);
     PHATTR colour = attr & CA_COLOR;
     if (colour != lpte->physcolor || lpte->lastattr == 0xFFFFFFFFu) {
         PhysSetColor(lpte, attr);
@@ -646,11 +271,10 @@ void VidSetAttr(LPTE lpte, PHATTR attr)
 
 void PhysSetColor(LPTE lpte, PHATTR attr)
 {
+    // Lines are drawn in fColor itself: the pen made at start-up is never
+    // drawn with, so a colour change costs no new pen.
     lpte->fColor = palette(static_cast<int>(attr >> 24));
     lpte->bColor = palette(static_cast<int>(attr >> 28));
-    if (lpte->hpen)
-        PGL_DeleteObject(lpte->hpen);
-    lpte->hpen = PGL_CreatePen(0, 1, lpte->fColor);
 }
 
 void vidset_physcolor(LPTE, int index, COLORREF colour)
@@ -720,7 +344,6 @@ void vidClearSelection(LPTE lpte)
     int h = r.bottom - r.top;
     if (h < lpte->yChar)
         h = lpte->yChar;
-    vidScrollPending(lpte);
     if (PGL_HDC hdc = vidDC(lpte))
         PGL_PatBlt(hdc, r.left, r.top, r.right - r.left, h, 0);
     lpte->clipshown = 0;

@@ -338,12 +338,6 @@ void ttflush2(LPTE lpte, const unsigned char* bytes, int count)
 {
     if (count <= 0 || !bytes || !lpte->outflag)
         return;
-    // While a scroll is pending the line is drawn from its cells later, if
-    // it is still on the screen then.
-    if (vidDeferring(lpte)) {
-        vidSetDirty(lpte, lpte->yPOS, true);
-        return;
-    }
     int size = vidLineSize(vidLineAttrAt(lpte, lpte->yPOS));
     PGL_RECT r{lpte->curloc.top, lpte->curloc.left, lpte->curloc.top + lpte->yChar,
                lpte->curloc.left + count * lpte->xChar};
@@ -406,7 +400,6 @@ void vidTextOut(LPTE lpte, int left, int top, const PGL_RECT* rect, const unsign
         raster_set_clip(pgl->psd, nullptr);
         raster_draw_cells(pgl->psd, rf, left, top + font->baseline, bytes, count, lpte->xChar, box,
                           style == VID_OPAQUE ? &bg : nullptr);
-        winsetrepaint(pgl, rect);
         return;
     }
     if (style == VID_OPAQUE)
@@ -419,7 +412,6 @@ void vidTextOut(LPTE lpte, int left, int top, const PGL_RECT* rect, const unsign
     traceRun(left, top, bytes, count);
     winsetfgcolor(pgl, fg | 0xFF000000u);
     drawCells(lpte, &clip, rf, *rect, left, top + font->baseline, bytes, count);
-    winsetrepaint(pgl, rect);
 }
 
 void vidGraphicsOut(LPTE lpte, int left, int top, const PGL_RECT* rect, const unsigned char* bytes, int count,

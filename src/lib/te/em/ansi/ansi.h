@@ -87,6 +87,9 @@ extern const TEPROC ansiproc;
 
 int ansieminit(LPTE lpte, const char* name);
 void ansiemout(LPTE lpte, int byte);
+// Received bytes in bulk (TEPROC's fifth procedure): ansiemout for each,
+// runs of plain text placed in one go.
+size_t ansiemwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 void ansiemblk(LPTE lpte, int byte);
 void ansiout(LPTE lpte, int c);
 void ansiout2(LPTE lpte, int c);

@@ -469,4 +469,64 @@ TEST(ParserRandom, EveryTypeSurvivesRandomBytes)
     }
 }
 
+// The data pump hands the emulation whole reads (ttywrite), where runs of
+// plain text take a road of their own; a host that sends one byte per read
+// takes the road of one byte. Both must leave the same screen, cursor,
+// modes and replies, whatever the text, sequences, character sets, wraps,
+// insert mode, scroll regions, double-width lines and UTF-8 in between.
+TEST(ParserRandom, BulkTextEqualsByteByByte)
+{
+    std::mt19937 rng(23);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const kPieces[] = {
+        "\r\n", "\n", "\r", "\t", "\b", "\x1b[K", "\x1b[2J", "\x1b[3L", "\x1b[2M", "\x1b[4@", "\x1b[3P",
+        "\x1b[4h", "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b[5;9r", "\x1b[r", "\x1b#6", "\x1b#5", "\x1b(0",
+        "\x1b(B", "\x1b)0\x0e", "\x0f", "\x1bN", "\x1bO", "\x1b(A", "\x1b[1;7;32m", "\x1b[m", "\x1b[6n",
+        "\xc3\xa9", "\xe2\x94", "\x82\xac", "\x1b[?1h\x1b=", "\x1b[20h", "\x1b[20l", "\x1bP1;1|", "\x1b\\",
+        "\x1b]0;title\x07", "\x1b[0c", "\x1b[?3h", "\x1b[?3l", "\x1b[10;70H", "\x1b[24;80H", "\x1b[1;80H",
+        "\x1b[?6h", "\x1b[?6l", "\x1b[12;1H\x1b[?25l", "\x1b[5i", "\x1b[4i", "\x1b[5b", "\x85", "\x9b" "2;5H",
+    };
+    const int types[] = {EM_LINUX, EM_VT320, EM_VT220_7, EM_VT100, EM_VT52, EM_ANSI, EM_AT386, EM_SCOANSI, EM_VT420};
+    for (int emode : types) {
+        SCOPED_TRACE(EmTerminalName(emode));
+        TeSession* bulk = Open(emode, 12, 80);
+        TeSession* single = Open(emode, 12, 80);
+        ASSERT_TRUE(bulk && single);
+        for (int round = 0; round < 40; round++) {
+            std::string out;
+            for (int k = 0, n = 1 + pick(40); k < n; k++) {
+                if (pick(3) == 0) out += kPieces[pick(static_cast<int>(sizeof kPieces / sizeof kPieces[0]))];
+                else
+                    for (int i = 0, len = 1 + pick(120); i < len; i++) out += static_cast<char>(0x20 + pick(95));
+            }
+            tes_feed(bulk, out.data(), out.size());
+            LPTE a = bulk->lpte, b = single->lpte;
+            for (unsigned char c : out) ttyout(b, c);
+            ASSERT_EQ(a->vdestline, b->vdestline) << "round " << round;
+            ASSERT_EQ(a->vdestcol, b->vdestcol) << "round " << round;
+            ASSERT_EQ(a->XNwrap, b->XNwrap) << "round " << round;
+            // The display cursor (where the caret goes) follows alike.
+            ASSERT_EQ(a->yPOS, b->yPOS) << "round " << round;
+            ASSERT_EQ(a->xPOS, b->xPOS) << "round " << round;
+            ASSERT_EQ(a->xnwrap, b->xnwrap) << "round " << round;
+            ASSERT_EQ(a->_vcurattr, b->_vcurattr) << "round " << round;
+            ASSERT_EQ(a->_emstate, b->_emstate) << "round " << round;
+            ASSERT_EQ(bulk->replies, single->replies) << "round " << round;
+            for (int line = 0; line < a->vlines + a->vstatus; line++) {
+                ASSERT_EQ(a->vlattr[line], b->vlattr[line]) << "round " << round << " line " << line;
+                ASSERT_EQ(memcmp(a->_vscreen[line], b->_vscreen[line], sizeof(CHATTR) * static_cast<size_t>(a->vcols)), 0)
+                    << "round " << round << " line " << line << ": \"" << tes_line_text(a, line) << "\" vs \""
+                    << tes_line_text(b, line) << "\"";
+            }
+            ASSERT_EQ(a->_sb.sblastline, b->_sb.sblastline) << "round " << round;
+            if (round % 10 == 9) {
+                EmReset(a, emode);
+                EmReset(b, emode);
+            }
+        }
+        tes_close(bulk);
+        tes_close(single);
+    }
+}
+
 }  // namespace

@@ -385,7 +385,7 @@ int Record(LPTE, const char* buf, int len)
 
 // A glass teletype display with this family's keys: local echo shows on
 // the screen exactly what reaches it.
-const TEPROC kEchoProcs = {ttyemout, ansiemkey, nullptr, nullptr};
+const TEPROC kEchoProcs = {ttyemout, ansiemkey, nullptr, nullptr, nullptr};
 
 class AnsiSend : public testing::Test {
 protected:

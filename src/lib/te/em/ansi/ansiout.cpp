@@ -22,7 +22,7 @@
 #include "te/teprint.h"
 #include "vid/vid.h"
 
-const TEPROC ansiproc = {ansiemout, ansiemkey, ansiemblk, ansieminit};
+const TEPROC ansiproc = {ansiemout, ansiemkey, ansiemblk, ansieminit, ansiemwrite};
 
 namespace {
 
@@ -637,6 +637,40 @@ void ansiemout(LPTE lpte, int byte)
     }
     int u = DecodeUnicode(lpte, byte);
     if (u) ansiout(lpte, Utf8Char(lpte, u));
+}
+
+namespace {
+
+// Plain text goes to the screen in runs: in ground state, with no string,
+// printer mode, single shift, display table or unfinished UTF-8 character
+// in the way, the bytes 0x20-0x7E are characters of the set in GL, each
+// placed as ansiout2 places it.
+bool TakesText(LPTE lpte)
+{
+    return lpte->_emstate == AS_GROUND && lpte->_vtdcson == 0 && lpte->vt.SShift == 0 &&
+           (lpte->MBMode == 0 || (lpte->MBMode == 1 && lpte->_termtmps[U8_NEED] == 0)) &&
+           !(lpte->pdisptab && *lpte->pdisptab) && !(prcurstate(lpte) & (2 | 4)) &&
+           lpte->GetCharSet == AnsiGetCharSet;
+}
+
+}  // namespace
+
+size_t ansiemwrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    size_t i = 0;
+    while (i < count) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F && TakesText(lpte)) {
+            size_t j = i + 1;
+            while (j < count && bytes[j] >= 0x20 && bytes[j] < 0x7F) j++;
+            EmPutRun(lpte, bytes + i, j - i, static_cast<CHATTR>(AnsiGetCharSet(lpte, 'A') & ~0xFF));
+            i = j;
+        } else {
+            ansiemout(lpte, bytes[i++]);
+        }
+        // Captured bytes go through ttyout one by one.
+        if (lpte->castat == 2) break;
+    }
+    return i;
 }
 
 void ansiemblk(LPTE, int) {}

@@ -14,7 +14,7 @@
 #include "lstr.h"
 #include "vid/vid.h"
 
-const TEPROC ttyproc = {ttyemout, ttyemkey, ttyemblk, ttyeminit};
+const TEPROC ttyproc = {ttyemout, ttyemkey, ttyemblk, ttyeminit, nullptr};
 
 namespace {
 

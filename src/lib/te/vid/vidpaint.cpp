@@ -1,0 +1,334 @@
+// Painting the damage: the one place where the video layer draws.
+//
+// At the end of a batch the pixels a pending scroll still owes are moved
+// once, the margins are painted when their colour changed, and every stale
+// line is painted from its cells: cells of one look (physical attribute and
+// font) make one run, drawn with one background fill and glyphs from the
+// font's cache. What a cell looks like depends only on the cell and the
+// tables, so a line painted now, later or by a full repaint gives the same
+// pixels.
+#include <cstring>
+
+#include "em.h"
+#include "te/teout.h"
+#include "vid.h"
+#include "vidint.h"
+
+namespace {
+
+// How one cell value is drawn. A line holds few distinct cells (blanks
+// above all), so the looks of one paint are kept by cell value: most cells
+// cost one table probe.
+struct Look {
+    CHATTR cell;
+    PHATTR phys;     // colour byte and drawing bits
+    int16_t slot;    // font slot, VID_LINEDRAW_FONT for strokes
+    uint8_t byte;    // byte drawn in that slot's font
+    uint8_t valid;
+};
+
+constexpr int kLooks = 256;
+
+// The display state the painter changes while it draws; put back after.
+struct DisplayState {
+    int32_t yPOS, xPOS, xChar;
+    unsigned char xnwrap, recalc;
+    PGL_RECT curloc;
+    PHATTR physattr;
+    uint32_t fColor, bColor;
+    int32_t nCurFont, nCurBold, nCurLineAttr;
+    PGL_HFONT hCurFont;
+};
+
+DisplayState saveDisplay(LPTE t)
+{
+    return DisplayState{t->yPOS,     t->xPOS,   t->xChar,  t->xnwrap,   t->recalc,       t->curloc,  t->physattr,
+                        t->fColor,   t->bColor, t->nCurFont, t->nCurBold, t->nCurLineAttr, t->hCurFont};
+}
+
+void restoreDisplay(LPTE t, const DisplayState& d)
+{
+    t->yPOS = d.yPOS;
+    t->xPOS = d.xPOS;
+    t->xChar = d.xChar;
+    t->xnwrap = d.xnwrap;
+    t->recalc = d.recalc;
+    t->curloc = d.curloc;
+    t->physattr = d.physattr;
+    t->fColor = d.fColor;
+    t->bColor = d.bColor;
+    t->nCurFont = d.nCurFont;
+    t->nCurBold = d.nCurBold;
+    t->nCurLineAttr = d.nCurLineAttr;
+    t->hCurFont = d.hCurFont;
+}
+
+class Painter {
+public:
+    Painter(LPTE t, RasterSurface* s) : t_(t), s_(s)
+    {
+        dbcs_ = t->MBMode >= 2 && t->MBMode <= 4;
+        cycle_ = t->_blmode && t->blinking ? t->cycle : 0;
+        memset(looks_, 0, sizeof looks_);
+        cols_ = t->vcols < t->_vcolmax ? t->vcols : t->_vcolmax;
+        if (cols_ > TE_MAXCOLS)
+            cols_ = TE_MAXCOLS;
+        margin_ = marginColour();
+    }
+
+    COLORREF margin() const { return margin_; }
+
+    // The margin strips of one line: left of the cells and right of them up
+    // to the window edge.
+    void lineMargins(int line)
+    {
+        int y = lineTop(line);
+        fill(0, y, t_->offset.left, t_->yChar, margin_);
+        int right = t_->offset.left + cellCount(line) * cellWidth(line);
+        fill(right, y, s_->width - right, t_->yChar, margin_);
+    }
+
+    // Above the first line and below the last one.
+    void outerMargins(int lines)
+    {
+        fill(0, 0, s_->width, t_->offset.top, margin_);
+        int bottom = lineTop(lines);
+        fill(0, bottom, s_->width, s_->height - bottom, margin_);
+    }
+
+    void line(int line);
+
+private:
+    int lineTop(int line) const { return t_->offset.top + line * t_->yChar; }
+
+    int cellCount(int line) const
+    {
+        int n = cols_;
+        if (LA_ISDOUBLE(static_cast<unsigned char>(vidLineAttrAt(t_, line))))
+            n /= 2;
+        return n > 0 ? n : 0;
+    }
+
+    int cellWidth(int line) const
+    {
+        int w = vidLineSize(vidLineAttrAt(t_, line)) != LA_NORMAL ? 2 * t_->xCharOrg : t_->xCharOrg;
+        return w > 0 ? w : 1;
+    }
+
+    void fill(int x, int y, int w, int h, COLORREF c)
+    {
+        if (w <= 0 || h <= 0)
+            return;
+        PGL_RECT r{y, x, y + h, x + w};
+        vidFillColour(t_, &r, c);
+    }
+
+    // The look of a cell as the display rule has it: an embedded field
+    // attribute is a blank in the default attribute, blinking cells take
+    // the blink cycle's look.
+    Look compute(CHATTR cell) const
+    {
+        CHATTR shown = cell;
+        if ((cycle_ & 1) && (t_->inuseCAT[CA_CATINDEX(cell)].pattr & PA_BLINK) && !(cell & CA_EMBEDDED))
+            shown = EmGetBlinkAttr(t_, cell, cycle_);
+        CHATTR attr = (shown & CA_EMBEDDED) ? EmGetDefaultAttr(t_) : (shown & CA_ATTRMASK);
+        Look look{};
+        look.cell = cell;
+        look.phys = EmPhysAttr(t_, attr);
+        int slot = VID_FALLBACK_FONT;
+        look.byte = static_cast<uint8_t>(vidGlyphFor(t_, EmCellToTCS(t_, shown), &slot));
+        look.slot = static_cast<int16_t>(slot);
+        look.valid = 1;
+        return look;
+    }
+
+    const Look& lookup(CHATTR cell)
+    {
+        Look& e = looks_[(cell * 0x9E3779B1u) >> 24];
+        if (!e.valid || e.cell != cell)
+            e = compute(cell);
+        return e;
+    }
+
+    // A double-byte pair is drawn as one character over its two cells, in
+    // the first slot that shows double-byte characters; the pairing rule is
+    // the one the output side uses, run from the start of the line.
+    bool dbcsHalf(CHATTR cell, bool* lead)
+    {
+        if (cell & (CA_INVISIBLE | CA_EMBEDDED | CA_TCS))
+            return *lead = false;
+        int b = static_cast<int>(cell & 0xFF);
+        int limit = t_->MBMode == 4 ? 128 : 160;
+        bool half = t_->MBMode == 2 ? b > limit : (*lead || b > limit);
+        if (half)
+            *lead = !*lead;
+        return half;
+    }
+
+    int unicodeSlot() const
+    {
+        for (int i = 0; i < t_->nFonts && i < VID_FONT_SLOTS; ++i)
+            if (t_->vidFonts[i].bUnicode && t_->vidFonts[i].vfFaceName[0])
+                return i;
+        return -1;
+    }
+
+    void drawRun(int line, int col, const unsigned char* bytes, int count, PHATTR phys, int slot);
+
+    LPTE t_;
+    RasterSurface* s_;
+    Look looks_[kLooks];
+    COLORREF margin_ = 0;
+    int cycle_ = 0;
+    int cols_ = 0;
+    bool dbcs_ = false;
+
+    COLORREF marginColour()
+    {
+        // What the screen looks like where it was last cleared: the
+        // background of the bottom-right cell.
+        CHATTR cell = EmGetDefaultAttr(t_) | 0x20;
+        int line = t_->vlines - 1, col = cols_ - 1;
+        if (line >= 0 && line < TE_MAXLINES && col >= 0 && t_->_vscreen[line])
+            cell = t_->_vscreen[line][col];
+        PHATTR p = compute(cell).phys;
+        return RGBMap[((t_->_revvideo ? p >> 24 : p >> 28)) & 15];
+    }
+};
+
+void Painter::drawRun(int line, int col, const unsigned char* bytes, int count, PHATTR phys, int slot)
+{
+    t_->physattr = phys & CA_ATTRMASK;
+    t_->fColor = RGBMap[(phys >> 24) & 15];
+    t_->bColor = RGBMap[(phys >> 28) & 15];
+    int bold = (phys & PA_BOLD) ? 1 : 0;
+    t_->nCurFont = slot;
+    t_->nCurBold = bold;
+    t_->hCurFont = slot == VID_LINEDRAW_FONT ? nullptr
+                                             : vidSlotFont(t_, slot, vidLineSize(vidLineAttrAt(t_, line)), bold);
+    t_->curloc.left = col * t_->xChar;
+    t_->curloc.top = line * t_->yChar;
+    ttflush2(t_, bytes, count);
+}
+
+void Painter::line(int line)
+{
+    const CHATTR* cells = line < TE_MAXLINES && t_->_vcolmax > 0 ? t_->_vscreen[line] : nullptr;
+    int count = cellCount(line);
+    int width = cellWidth(line);
+    t_->yPOS = line;
+    t_->nCurLineAttr = vidLineAttrAt(t_, line);
+    t_->xChar = width;
+    lineMargins(line);
+    if (!cells) {
+        fill(t_->offset.left, lineTop(line), count * width, t_->yChar, margin_);
+        return;
+    }
+    // Writing the bottom-right cell would have scrolled a terminal with
+    // automatic margins and no deferred wrap: that cell is never drawn.
+    int drawn = count;
+    if (t_->AM && !t_->XN && line == t_->vlines - 1 && count == t_->vcols)
+        --drawn;
+    unsigned char run[TE_MAXCOLS];
+    int start = 0, n = 0;
+    PHATTR phys = 0;
+    int slot = 0;
+    bool lead = false;
+    int dslot = dbcs_ ? unicodeSlot() : -1;
+    for (int col = 0; col < drawn; ++col) {
+        Look look = lookup(cells[col]);
+        if (dbcs_ && dbcsHalf(cells[col], &lead)) {
+            look.slot = static_cast<int16_t>(dslot >= 0 ? dslot : VID_FALLBACK_FONT);
+            look.byte = dslot >= 0 ? static_cast<uint8_t>(cells[col] & 0xFF) : '?';
+        }
+        if (n > 0 && (look.phys != phys || look.slot != slot)) {
+            drawRun(line, start, run, n, phys, slot);
+            n = 0;
+        }
+        if (n == 0) {
+            start = col;
+            phys = look.phys;
+            slot = look.slot;
+        }
+        run[n++] = look.byte;
+    }
+    if (n > 0)
+        drawRun(line, start, run, n, phys, slot);
+    if (drawn < count)
+        fill(t_->offset.left + drawn * width, lineTop(line), (count - drawn) * width, t_->yChar, margin_);
+}
+
+// Moves the pixels a pending scroll owes, unless every line of the block is
+// painted anyway. True when pixels moved.
+bool movePending(LPTE t, RasterSurface* s)
+{
+    int n = t->vpendscroll < 0 ? -t->vpendscroll : t->vpendscroll;
+    bool up = t->vpendscroll > 0;
+    t->vpendscroll = 0;
+    int lo = t->vpendtop, hi = t->vpendbot;
+    if (lo < 0 || hi >= TE_MAXLINES || hi < lo || n <= 0 || n > hi - lo)
+        return false;
+    bool clean = false;
+    for (int line = lo; line <= hi && !clean; ++line)
+        clean = !t->vdirty[line];
+    if (!clean)
+        return false;
+    int h = (hi - lo + 1 - n) * t->yChar;
+    int from = t->offset.top + (up ? lo + n : lo) * t->yChar;
+    int to = t->offset.top + (up ? lo : lo + n) * t->yChar;
+    raster_blit(s, 0, to, 0, from, s->width, h, RASTER_ROP_COPY);
+    return true;
+}
+
+} // namespace
+
+void vidRealise(LPTE t)
+{
+    if (!t->outflag || !vidHasDamage(t))
+        return;
+    pgl_t* pgl = vidPgl(t);
+    RasterSurface* s = pgl ? pgl->psd : nullptr;
+    if (!s || !vidDC(t) || t->yChar < 1) {
+        vidClearDamage(t);
+        return;
+    }
+    // The first paint after the fonts changed fixes the cell size.
+    if (t->nCurFont == VID_NO_FONT)
+        vidDetermineFont(t, 0);
+    // A selection is shown inverted over the pixels it covers: it goes
+    // before they move or change.
+    if (t->clipshown && !t->inpaint)
+        vidClearSelection(t);
+    cursoroff(t);
+    const DisplayState saved = saveDisplay(t);
+    raster_set_clip(s, nullptr);
+    int lines = vidScreenLines(t);
+    int first = lines, last = -1;
+    if (t->vpendscroll != 0 && movePending(t, s)) {
+        first = t->vpendtop;
+        last = t->vpendbot;
+    }
+    Painter painter(t, s);
+    bool margins = t->vmargins || painter.margin() != t->vmargincolour;
+    for (int line = 0; line < lines; ++line) {
+        if (t->vdirty[line]) {
+            painter.line(line);
+            first = line < first ? line : first;
+            last = line > last ? line : last;
+        } else if (margins) {
+            painter.lineMargins(line);
+        }
+    }
+    if (margins) {
+        painter.outerMargins(lines);
+        t->vmargincolour = painter.margin();
+    }
+    restoreDisplay(t, saved);
+    vidClearDamage(t);
+    if (margins) {
+        winsetrepaint(pgl, nullptr);
+    } else if (last >= first) {
+        PGL_RECT r{t->offset.top + first * t->yChar, 0, t->offset.top + (last + 1) * t->yChar, s->width};
+        winsetrepaint(pgl, &r);
+    }
+}
