@@ -30,6 +30,27 @@ struct RasterBlendTable {
 };
 constexpr int RASTER_BLEND_TABLES = 16;
 
+// Opaque cells of a fixed-advance font with the glyph already blended over
+// its background: drawing such a cell copies its rows. The tiles are kept
+// for one cell geometry at a time (a terminal's cells all share one), by
+// code and colour pair in a table with a fixed memory budget; a new
+// geometry or a flushed glyph cache empties them.
+struct RasterTileKey {
+    uint32_t generation;  // the entry is valid when this is the cache's
+    uint32_t code;
+    RasterPixel fg, bg;
+};
+struct RasterTiles {
+    uint32_t generation = 1;
+    int width = 0, height = 0;  // pixels of one cell
+    int64_t baseline = 0;       // the glyphs' baseline, from the cell's top
+    int64_t rowTop = 0, rowBottom = 0, glyphRight = 0;  // what of a glyph shows, from the cell's top-left
+    size_t mask = 0;            // entries - 1 (a power of two)
+    std::unique_ptr<RasterTileKey[]> keys;
+    std::unique_ptr<RasterPixel[]> pixels;
+};
+constexpr size_t RASTER_TILE_BUDGET = 512 * 1024;  // bytes of tile pixels a font may hold
+
 struct RasterFace {
     FT_Face face;
     bool bold;  // the face is itself a bold design: no synthetic emboldening
@@ -66,6 +87,8 @@ struct RasterFont {
     // last few colour pairs are kept (text changes colour every few cells).
     RasterBlendTable blend[RASTER_BLEND_TABLES];
     unsigned blendNext;  // the entry replaced next
+
+    RasterTiles tiles;
 
     RasterGlyph low[256];  // codes below 256: one index, no hashing
     std::unordered_map<uint32_t, RasterGlyph> high;

@@ -703,9 +703,14 @@ TEST_F(RasterFontTest, CellRunsDrawExactlyLikeCellsDrawnOneByOne)
             for (RasterSurface* s : {want.get(), got.get()})
                 for (size_t i = 0; i < size_t(s->width) * s->height; ++i)
                     s->pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);  // something to draw over
-            COLORREF fg = 0x00102030u * uint32_t(pair + 1) ^ 0x00FFFFFFu;
+            // Pairs share their text colour two by two: cells that differ
+            // only in their background.
+            COLORREF fg = 0x00102030u * uint32_t(pair / 2 + 1) ^ 0x00FFFFFFu;
             RasterPixel bg = 0xFF000000u | (0x00332211u * uint32_t(pair + 3));
             int perLine = 360 / cellWidth;
+            // Twice: the second pass draws cells the renderer has seen (its
+            // glyphs and opaque cells are cached by then).
+            for (int pass = 0; pass < 2; ++pass)
             for (size_t start = 0, line = 0; start < text.size(); start += perLine, ++line) {
                 int n = int(std::min(text.size() - start, size_t(perLine)));
                 int top = c.top + int(line) * (c.boxHeight + 1);

@@ -173,6 +173,7 @@ void raster_font_flush_glyphs(RasterFont* f)
         g = RasterGlyph{};
     f->high.clear();
     f->cacheBytes = 0;
+    ++f->tiles.generation;
 }
 
 const RasterGlyph* raster_font_glyph(RasterFont* f, uint32_t code)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -153,9 +154,10 @@ const RasterBlendTable& blend_table(RasterFont* f, RasterPixel fg, RasterPixel b
 
 // A glyph over cells already filled with the table's background: the
 // pixels it covers take their table colour, runs of four blank ones are
-// left as they are.
-void draw_glyph_opaque(RasterSurface* s, const RasterGlyph* g, int64_t pen, int64_t baseline, const RasterRect& gbox,
-                       const RasterBlendTable& t)
+// left as they are. `dst` holds the pixel at surface position (ox, oy) and
+// is `stride` pixels a row: the surface itself, or a tile.
+void draw_glyph_opaque(RasterPixel* dst, size_t stride, int64_t ox, int64_t oy, const RasterGlyph* g, int64_t pen,
+                       int64_t baseline, const RasterRect& gbox, const RasterBlendTable& t)
 {
     GlyphSpan sp;
     if (!glyph_span(g, pen, baseline, gbox, &sp))
@@ -164,21 +166,104 @@ void draw_glyph_opaque(RasterSurface* s, const RasterGlyph* g, int64_t pen, int6
     const int n = int(x1 - x0);
     for (int64_t y = y0; y < y1; ++y) {
         const uint8_t* src = g->bits.get() + size_t(y - gy) * g->width + size_t(x0 - gx);
-        RasterPixel* dst = s->pixels + size_t(y) * size_t(s->width) + size_t(x0);
+        RasterPixel* row = dst + size_t(y - oy) * stride + size_t(x0 - ox);
         int i = 0;
         for (; i + 4 <= n; i += 4) {
             uint32_t c4;
             std::memcpy(&c4, src + i, 4);
             if (c4 == 0)
                 continue;
-            dst[i] = t.pixel[src[i]];
-            dst[i + 1] = t.pixel[src[i + 1]];
-            dst[i + 2] = t.pixel[src[i + 2]];
-            dst[i + 3] = t.pixel[src[i + 3]];
+            row[i] = t.pixel[src[i]];
+            row[i + 1] = t.pixel[src[i + 1]];
+            row[i + 2] = t.pixel[src[i + 2]];
+            row[i + 3] = t.pixel[src[i + 3]];
         }
         for (; i < n; ++i)
-            dst[i] = t.pixel[src[i]];
+            row[i] = t.pixel[src[i]];
     }
+}
+
+// A tile's rows onto the surface: for the usual cell widths each row is a
+// copy of known size (a few vector moves), any other width a loop.
+template <int W>
+void copy_tile(RasterPixel* dst, size_t stride, const RasterPixel* src, int rows)
+{
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(dst + size_t(r) * stride, src + size_t(r) * W, W * sizeof(RasterPixel));
+}
+
+void copy_tile(RasterPixel* dst, size_t stride, const RasterPixel* src, int width, int rows)
+{
+    switch (width) {
+    case 6: return copy_tile<6>(dst, stride, src, rows);
+    case 7: return copy_tile<7>(dst, stride, src, rows);
+    case 8: return copy_tile<8>(dst, stride, src, rows);
+    case 9: return copy_tile<9>(dst, stride, src, rows);
+    case 10: return copy_tile<10>(dst, stride, src, rows);
+    case 11: return copy_tile<11>(dst, stride, src, rows);
+    case 12: return copy_tile<12>(dst, stride, src, rows);
+    case 14: return copy_tile<14>(dst, stride, src, rows);
+    case 16: return copy_tile<16>(dst, stride, src, rows);
+    default:
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(dst + size_t(r) * stride, src + size_t(r) * size_t(width), size_t(width) * sizeof(RasterPixel));
+    }
+}
+
+// The tiles of cells `width` x `height` whose glyphs sit on `baseline` and
+// show rows rowTop..rowBottom and columns up to glyphRight (all from the
+// cell's top-left); false when the budget holds no tile of that size.
+bool use_tiles(RasterFont* f, int width, int height, int64_t baseline, int64_t rowTop, int64_t rowBottom,
+               int64_t glyphRight)
+{
+    RasterTiles& t = f->tiles;
+    if (t.keys && t.width == width && t.height == height && t.baseline == baseline && t.rowTop == rowTop &&
+        t.rowBottom == rowBottom && t.glyphRight == glyphRight)
+        return true;
+    size_t bytes = size_t(width) * size_t(height) * sizeof(RasterPixel);
+    if (bytes == 0 || bytes * 64 > RASTER_TILE_BUDGET)
+        return false;
+    size_t entries = 64;
+    while (entries * 2 * bytes <= RASTER_TILE_BUDGET)
+        entries *= 2;
+    if (!t.keys || t.mask + 1 != entries || t.width * t.height != width * height) {
+        t.keys.reset(new (std::nothrow) RasterTileKey[entries]());
+        t.pixels.reset(new (std::nothrow) RasterPixel[entries * size_t(width) * size_t(height)]);
+        if (!t.keys || !t.pixels) {
+            t.keys.reset();
+            t.pixels.reset();
+            return false;
+        }
+        t.mask = entries - 1;
+    }
+    ++t.generation;
+    t.width = width;
+    t.height = height;
+    t.baseline = baseline;
+    t.rowTop = rowTop;
+    t.rowBottom = rowBottom;
+    t.glyphRight = glyphRight;
+    return true;
+}
+
+// The tile of `code` in the table's colours, made on first use.
+const RasterPixel* tile(RasterFont* f, uint32_t code, const RasterBlendTable& table)
+{
+    RasterTiles& t = f->tiles;
+    size_t h = (code * 0x9E3779B1u ^ table.fg * 0x85EBCA77u ^ table.bg * 0xC2B2AE3Du) >> 7;
+    size_t i = h & t.mask;
+    RasterTileKey& k = t.keys[i];
+    size_t cells = size_t(t.width) * size_t(t.height);
+    RasterPixel* px = t.pixels.get() + i * cells;
+    if (k.generation == t.generation && k.code == code && k.fg == table.fg && k.bg == table.bg)
+        return px;
+    for (size_t p = 0; p < cells; ++p)
+        px[p] = table.bg;
+    const RasterGlyph* g = code < 256 && f->low[code].loaded ? &f->low[code] : raster_font_glyph(f, code);
+    RasterRect gbox{0, int(t.rowTop), int(t.glyphRight), int(t.rowBottom)};
+    draw_glyph_opaque(px, size_t(t.width), 0, 0, g, 0, t.baseline, gbox, table);
+    k = RasterTileKey{t.generation, code, table.fg, table.bg};
+    return px;
 }
 
 }  // namespace
@@ -192,9 +277,6 @@ void raster_draw_cells(RasterSurface* s, RasterFont* f, int x, int baseline, con
                                       s->clip);
     if (run.right == run.left)
         return;
-    // The cells tile the run: their background is one fill.
-    if (background)
-        raster_fill_clipped(s, run, *background);
     // A text background of the surface's own is filled under each glyph's
     // box, and the glyph is then blended over that.
     const RasterBlendTable* table =
@@ -202,10 +284,26 @@ void raster_draw_cells(RasterSurface* s, RasterFont* f, int x, int baseline, con
     // Every glyph is also cut to its line, the same rows for the whole run.
     int64_t top = int64_t(baseline) - f->ascent;
     int64_t rowTop = std::max<int64_t>(top, run.top), rowBottom = std::min<int64_t>(top + f->lineHeight, run.bottom);
+    // Whole cells of a fixed-advance font are copies of their tiles.
+    bool tiles = table && f->fixed && rowBottom > rowTop &&
+                 use_tiles(f, cellWidth, run.bottom - run.top, baseline - run.top, rowTop - run.top,
+                           rowBottom - run.top, std::min<int64_t>(f->cellAdvance, cellWidth));
+    auto whole = [&](int64_t pen) { return tiles && pen >= run.left && pen + cellWidth <= run.right; };
+    // The cells tile the run: their background is one fill (not needed
+    // when every cell is a tile).
+    if (background && !(whole(x) && whole(int64_t(x) + int64_t(count - 1) * cellWidth)))
+        raster_fill_clipped(s, run, *background);
+    const size_t stride = size_t(s->width);
     for (int i = 0; i < count; ++i) {
         int64_t pen = int64_t(x) + int64_t(i) * cellWidth;
         if (pen >= run.right)
             break;
+        if (whole(pen)) {
+            const RasterPixel* src = tile(f, text[i], *table);
+            RasterPixel* dst = s->pixels + size_t(run.top) * stride + size_t(pen);
+            copy_tile(dst, stride, src, cellWidth, f->tiles.height);
+            continue;
+        }
         int64_t cellLeft = std::max<int64_t>(pen, run.left), cellRight = std::min<int64_t>(pen + cellWidth, run.right);
         if (cellRight <= cellLeft)
             continue;
@@ -219,7 +317,7 @@ void raster_draw_cells(RasterSurface* s, RasterFont* f, int x, int baseline, con
         if (gr > gl && rowBottom > rowTop)
             gbox = RasterRect{int(gl), int(rowTop), int(gr), int(rowBottom)};
         if (table) {
-            draw_glyph_opaque(s, g, pen, baseline, gbox, *table);
+            draw_glyph_opaque(s->pixels, stride, 0, 0, g, pen, baseline, gbox, *table);
         } else if (gbox.right != gbox.left) {
             if (s->useBackground)
                 raster_fill_clipped(s, gbox, s->bg);

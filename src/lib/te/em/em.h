@@ -118,6 +118,9 @@ PHATTR EmPhysAttr(LPTE lpte, CHATTR attr);
 // -1 for the start-up / configured colour.
 int EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent);
 int _EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent);
+// EmMapColor for all 16 combinations of logical attributes at once (entry
+// l gets values[l]); the current attribute is realised once.
+int EmMapColors(LPTE lpte, const int values[16], int permanent);
 void EmResetColorMap(LPTE lpte);
 void EmCopyColorMap(CAT* dst, const CAT* src);
 // RGBMap[index & 15] = colour (0xFF forced into the top byte).

@@ -104,9 +104,12 @@ void EmSetColorAndAttr(LPTE lpte, CHATTR attr)
     lpte->_vcurattr = attr & CA_ATTRMASK;
 }
 
-int _EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent)
+namespace {
+
+// Gives table entry l the colour byte `value` (-1: the start-up or the
+// configured colour) without realising it.
+PHATTR SetEntryColour(LPTE lpte, int l, int value, int permanent)
 {
-    int l = CA_CATINDEX(attr);
     PHATTR colour;
     if (value == -1) {
         colour = permanent ? gstartupCAT[l].color : lpte->userCAT[l].color;
@@ -115,10 +118,23 @@ int _EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent)
     }
     lpte->inuseCAT[l].color = colour;
     if (permanent) lpte->userCAT[l].color = colour;
-    if (CA_CATINDEX(lpte->_vcurattr) == l) {
-        lpte->_vcurattr = (lpte->_vcurattr & ~CA_COLOR) | (colour & CA_COLOR);
-        EmSetColorAndAttr(lpte, lpte->_vcurattr);
-    }
+    return colour;
+}
+
+// The current attribute takes the colour its entry now has.
+void RecolourCurrent(LPTE lpte, PHATTR colour)
+{
+    lpte->_vcurattr = (lpte->_vcurattr & ~CA_COLOR) | (colour & CA_COLOR);
+    EmSetColorAndAttr(lpte, lpte->_vcurattr);
+}
+
+}  // namespace
+
+int _EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent)
+{
+    int l = CA_CATINDEX(attr);
+    PHATTR colour = SetEntryColour(lpte, l, value, permanent);
+    if (CA_CATINDEX(lpte->_vcurattr) == l) RecolourCurrent(lpte, colour);
     return 0;
 }
 
@@ -126,6 +142,14 @@ int EmMapColor(LPTE lpte, CHATTR attr, int value, int permanent)
 {
     if (lpte->m_bIgnoreHostColor) return lpte->m_bIgnoreHostColor;
     return _EmMapColor(lpte, attr, value, permanent);
+}
+
+int EmMapColors(LPTE lpte, const int values[16], int permanent)
+{
+    if (lpte->m_bIgnoreHostColor) return lpte->m_bIgnoreHostColor;
+    for (int l = 0; l < 16; l++) SetEntryColour(lpte, l, values[l], permanent);
+    RecolourCurrent(lpte, lpte->inuseCAT[CA_CATINDEX(lpte->_vcurattr)].color);
+    return 0;
 }
 
 void EmCopyColorMap(CAT* dst, const CAT* src)

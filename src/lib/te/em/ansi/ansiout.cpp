@@ -13,6 +13,7 @@
 #include "ansi.h"
 
 #include <cstdint>
+#include <cstring>
 #include <strings.h>
 
 #include "em.h"
@@ -641,16 +642,59 @@ void ansiemout(LPTE lpte, int byte)
 
 namespace {
 
-// Plain text goes to the screen in runs: in ground state, with no string,
-// printer mode, single shift, display table or unfinished UTF-8 character
-// in the way, the bytes 0x20-0x7E are characters of the set in GL, each
-// placed as ansiout2 places it.
+// Nothing between the parser and the bytes: no string or printer mode, no
+// unfinished UTF-8 character, no double-byte pairing.
+bool Plain(LPTE lpte)
+{
+    return lpte->_emstate == AS_GROUND && lpte->_vtdcson == 0 &&
+           (lpte->MBMode == 0 || (lpte->MBMode == 1 && lpte->_termtmps[U8_NEED] == 0)) &&
+           !(prcurstate(lpte) & (2 | 4));
+}
+
+// Plain text goes to the screen in runs: with no single shift or display
+// table in the way, the bytes 0x20-0x7E are characters of the set in GL,
+// each placed as ansiout2 places it.
 bool TakesText(LPTE lpte)
 {
-    return lpte->_emstate == AS_GROUND && lpte->_vtdcson == 0 && lpte->vt.SShift == 0 &&
-           (lpte->MBMode == 0 || (lpte->MBMode == 1 && lpte->_termtmps[U8_NEED] == 0)) &&
-           !(lpte->pdisptab && *lpte->pdisptab) && !(prcurstate(lpte) & (2 | 4)) &&
+    return Plain(lpte) && lpte->vt.SShift == 0 && !(lpte->pdisptab && *lpte->pdisptab) &&
            lpte->GetCharSet == AnsiGetCharSet;
+}
+
+// The length of the run of bytes 0x20-0x7E at p (at most n), eight bytes
+// at a time while none of them is outside.
+size_t TextRun(const unsigned char* p, size_t n)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        // A byte below 0x20, or one of 0x7F and above, has its top bit set
+        // in one of these.
+        uint64_t below = (w - 0x20 * kOnes) & ~w;
+        uint64_t above = (w + kOnes) | w;
+        if ((below | above) & kHigh) break;
+    }
+    while (i < n && p[i] >= 0x20 && p[i] < 0x7F) i++;
+    return i;
+}
+
+// A whole control sequence (ESC [, parameter bytes 0x30-0x3F, a final byte)
+// in one read is collected and dispatched as the byte-by-byte parser would.
+// Its length, 0 when the bytes at `p` are not one.
+size_t ControlSequence(LPTE lpte, const unsigned char* p, size_t count)
+{
+    if (count < 3 || p[0] != C0_ESC || p[1] != '[' || InVt52(lpte) || !Plain(lpte)) return 0;
+    size_t end = 2;
+    while (end < count && p[end] >= 0x30 && p[end] <= 0x3F) end++;
+    if (end >= count || p[end] < 0x40 || p[end] > 0x7E) return 0;
+    VtBufStart(lpte);
+    lpte->_vtdcson = 0;
+    lpte->_emstate = AS_CSI;
+    if (end > 2) lpte->_vtmpint = 0;
+    for (size_t i = 2; i < end; i++) VtBufAppend(lpte, p[i]);
+    Dispatch(lpte, p[end]);
+    return end + 1;
 }
 
 }  // namespace
@@ -659,14 +703,21 @@ size_t ansiemwrite(LPTE lpte, const unsigned char* bytes, size_t count)
 {
     size_t i = 0;
     while (i < count) {
-        if (bytes[i] >= 0x20 && bytes[i] < 0x7F && TakesText(lpte)) {
-            size_t j = i + 1;
-            while (j < count && bytes[j] >= 0x20 && bytes[j] < 0x7F) j++;
-            EmPutRun(lpte, bytes + i, j - i, static_cast<CHATTR>(AnsiGetCharSet(lpte, 'A') & ~0xFF));
-            i = j;
-        } else {
-            ansiemout(lpte, bytes[i++]);
+        unsigned char b = bytes[i];
+        size_t n = 0;
+        if (b >= 0x20 && b < 0x7F) {
+            if (TakesText(lpte)) {
+                n = TextRun(bytes + i, count - i);
+                EmPutRun(lpte, bytes + i, n, static_cast<CHATTR>(AnsiGetCharSet(lpte, 'A') & ~0xFF));
+            }
+        } else if (b == C0_ESC) {
+            n = ControlSequence(lpte, bytes + i, count - i);
         }
+        if (n == 0) {
+            ansiemout(lpte, b);
+            n = 1;
+        }
+        i += n;
         // Captured bytes go through ttyout one by one.
         if (lpte->castat == 2) break;
     }

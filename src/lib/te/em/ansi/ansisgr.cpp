@@ -129,11 +129,13 @@ void scocolours(LPTE lpte, int i)
 {
     int f = vtgetpn(lpte, i + 1) & 15, g = vtgetpn(lpte, i + 2) & 15;
     EmSetAttr(lpte, EmGetDefaultAttr(lpte));
+    int values[16];
     for (int l = 0; l < 16; l++) {
         CHATTR a = logical(l);
         bool bright = (a & CA_BOLD) && !(a & CA_REVERSE);
-        EmMapColor(lpte, a, g << 4 | (bright ? f | 8 : f), 0);
+        values[l] = g << 4 | (bright ? f | 8 : f);
     }
+    EmMapColors(lpte, values, 0);
     EmSetAttr(lpte, EmGetDefaultAttr(lpte));
 }
 
@@ -290,10 +292,9 @@ void isofg(LPTE lpte, int n, int keep)
         return;
     // The background and the foreground's bright bit stay.
     int c = (plaincolour(lpte) & 0xF8) | kIsoToPc[n];
-    for (int l = 0; l < 16; l++) {
-        CHATTR a = logical(l);
-        EmMapColor(lpte, a, (a & CA_BOLD) ? c | 8 : c, keep);
-    }
+    int values[16];
+    for (int l = 0; l < 16; l++) values[l] = (logical(l) & CA_BOLD) ? c | 8 : c;
+    EmMapColors(lpte, values, keep);
     EmSetAttr(lpte, EmGetColorBits(lpte, lpte->_vcurattr));
 }
 
@@ -304,11 +305,13 @@ void isobg(LPTE lpte, int n, int keep)
     if (n < 0 || n > 7)
         return;
     int c = kIsoToPc[n] << 4 | (plaincolour(lpte) & 0x87);
+    int values[16];
     for (int l = 0; l < 16; l++) {
         CHATTR a = logical(l);
         bool bright = (a & CA_BOLD) && !(a & CA_REVERSE);
-        EmMapColor(lpte, a, bright ? c + 8 : c, keep);
+        values[l] = bright ? c + 8 : c;
     }
+    EmMapColors(lpte, values, keep);
     EmSetAttr(lpte, EmGetColorBits(lpte, lpte->_vcurattr));
 }
 
