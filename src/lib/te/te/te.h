@@ -559,6 +559,15 @@ struct te {
     unsigned char vanydirty;
     unsigned char vmargins;
     COLORREF vmargincolour;
+    // What the pixels of each line show: the cells as last painted there
+    // (as shown, blink applied; TE_MAXCOLS a line, allocated by the first
+    // paint), the line's attribute and whether the record holds. It is good
+    // only for the geometry and tables whose fingerprint `vshadowkey` is;
+    // a cell that is still what was painted is not painted again.
+    CHATTR* vshadow;
+    unsigned char vshadowok[TE_MAXLINES];
+    unsigned char vshadowlattr[TE_MAXLINES];
+    uint64_t vshadowkey;
     // Whether the host may read the screen back (the SCO request that sends
     // the screen's text to the host): off unless the user's settings allow
     // it, since whatever the host reads back arrives as typed input.

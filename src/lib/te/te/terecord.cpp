@@ -610,6 +610,9 @@ void EmClose(LPTE lpte)
     t->_vscrsize = 0;
     t->_vcurpage = 0;
     sbrelease(t);
+    EmFree(t->vshadow);
+    t->vshadow = nullptr;
+    std::memset(t->vshadowok, 0, sizeof t->vshadowok);
 
     clrprgkeys(t);
     void** tables[] = {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "trace.h"
 #include "vid_testutil.h"
@@ -304,22 +305,36 @@ public:
         std::remove(log_.c_str());
     }
     // Runs drawn since the last call.
-    int runs()
+    int runs() { return static_cast<int>(fresh().size()); }
+    // Screen lines drawn on since the last call.
+    int lines()
     {
-        std::ifstream in(log_);
-        std::string line;
-        int n = 0;
-        while (std::getline(in, line))
-            n += line.find("vidTextOut:") != std::string::npos;
-        int fresh = n - seen_;
-        seen_ = n;
-        return fresh;
+        std::set<int> ys;
+        for (const std::string& run : fresh()) {
+            int x = 0, y = 0;
+            if (sscanf(run.c_str(), "vidTextOut: %d %d", &x, &y) == 2)
+                ys.insert(y);
+        }
+        return static_cast<int>(ys.size());
     }
 
 private:
+    std::vector<std::string> fresh()
+    {
+        std::ifstream in(log_);
+        std::string line;
+        std::vector<std::string> all;
+        while (std::getline(in, line))
+            if (line.find("vidTextOut:") != std::string::npos)
+                all.push_back(line);
+        std::vector<std::string> out(all.begin() + static_cast<long>(std::min(seen_, all.size())), all.end());
+        seen_ = all.size();
+        return out;
+    }
+
     std::string log_;
     unsigned mask_ = 0, route_ = 0;
-    int seen_ = 0;
+    size_t seen_ = 0;
 };
 
 TEST(VidPaint, CellsOfOneLookAreOneRun)
@@ -335,11 +350,16 @@ TEST(VidPaint, CellsOfOneLookAreOneRun)
     term.at(5, 10);
     term.put(colour(7, 1) | CA_UNDERLINE, "another");
     term.sync();
-    // Only the two changed lines: text in the blanks' look stays one run,
-    // a word in another look splits its line in three.
-    EXPECT_EQ(counter.runs(), 1 + 3);
+    // Only the cells that changed are drawn, each word one run.
+    EXPECT_EQ(counter.runs(), 2);
+    // A repaint draws everything: text in the blanks' look stays one run
+    // with them, a word in another look splits its line in three.
     term.repaint();
     EXPECT_EQ(counter.runs(), 25 + 2);
+    term.at(3, 4);
+    term.put(colour(7, 1), "-");
+    term.sync();
+    EXPECT_EQ(counter.runs(), 1);
 }
 
 TEST(VidPaint, SampleScreenPng)
@@ -900,7 +920,7 @@ TEST(VidDamage, LineFeedsAtTheBottomMoveThePixelsOnce)
         term.receive(std::string(static_cast<size_t>(c.feeds), '\n'));
         EXPECT_NE(term.t->vpendscroll, 0);
         term.sync();
-        EXPECT_EQ(counter.runs(), c.lines);
+        EXPECT_EQ(counter.lines(), c.lines);
         EXPECT_EQ(term.t->yPOS, term.t->vlines - 1);
         EXPECT_EQ(term.t->vpendscroll, 0);
         Snapshot painted = snapshot(term.pgl());
@@ -1029,6 +1049,45 @@ TEST(VidDamage, RandomOutputInRandomBatchesEqualsFullRepaint)
         ASSERT_EQ(differences(incremental, snapshot(s->pgl), &first), 0) << "round " << round << ": " << first;
     }
     tes_close(s);
+}
+
+// Cells are drawn again only where they changed, unless what they look
+// like changed: a new colour table, palette or reverse screen shows on
+// every cell at the next paint.
+TEST(VidDamage, ChangedTablesShowOnEveryCell)
+{
+    struct Case {
+        const char* name;
+        void (*change)(LPTE);
+    };
+    const std::vector<Case> cases = {
+        {"bold colour", [](LPTE t) { _EmMapColor(t, CA_BOLD, 0x4E, 0); }},
+        {"plain colour", [](LPTE t) { _EmMapColor(t, 0, 0x1E, 0); }},
+        {"underline draws bold", [](LPTE t) { t->inuseCAT[CA_CATINDEX(CA_UNDERLINE)].pattr = PA_BOLD; }},
+        {"palette", [](LPTE t) { PhysMapColor(t, 7, 0x00336699u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COLORREF saved[16];
+        memcpy(saved, RGBMap, sizeof saved);
+        Term term;
+        ASSERT_TRUE(term.t);
+        monoMode(term);
+        term.at(2, 0);
+        term.put(CA_BOLD, "bold text ");
+        term.put(CA_UNDERLINE, "underlined");
+        term.put(0, " plain");
+        term.sync();
+        c.change(term.t);
+        term.at(10, 0);
+        term.put(0, "more");
+        term.sync();
+        Snapshot incremental = snapshot(term.pgl());
+        term.repaint();
+        std::string first;
+        EXPECT_EQ(differences(incremental, snapshot(term.pgl()), &first), 0) << first;
+        memcpy(RGBMap, saved, sizeof saved);
+    }
 }
 
 TEST(VidDamage, TabAndBackspaceMoveTheDisplayCursor)

@@ -179,7 +179,7 @@ int VidLoadFont(LPTE lpte, const char* face, const char* cpfile, const char* cod
     if (slot == lpte->nCurFont || (slot == 0 && lpte->nCurFont == VID_FALLBACK_FONT))
         deselectFont(lpte);
     // Every line may look different now.
-    vidMarkAll(lpte);
+    vidMarkAllPixels(lpte);
     if (slotInUse(f) || f->vfTCSMap) {
         deleteSlotFonts(f);
         TCSFreeTbl(f->vfTCSMap);
@@ -214,14 +214,14 @@ void vidDeleteFont(LPTE lpte, int slot)
         return;
     deleteSlotFonts(&lpte->vidFonts[slot]);
     deselectFont(lpte);
-    vidMarkAll(lpte);
+    vidMarkAllPixels(lpte);
 }
 
 void vidUnloadFonts(LPTE lpte)
 {
     if (!lpte)
         return;
-    vidMarkAll(lpte);
+    vidMarkAllPixels(lpte);
     for (VIDFONT& f : lpte->vidFonts) {
         deleteSlotFonts(&f);
         TCSFreeTbl(f.vfTCSMap);
@@ -247,7 +247,7 @@ void vidResizeFonts(LPTE lpte, int width, int height)
     }
     if (!changed)
         return;
-    vidMarkAll(lpte);
+    vidMarkAllPixels(lpte);
     // Cell geometry follows the font at once, so the next size computation
     // and the caret already see the new cells.
     int slot = lpte->nCurFont >= 0 && lpte->nCurFont < VID_FONT_SLOTS ? lpte->nCurFont : 0;

@@ -83,8 +83,11 @@ inline void vidMarkLine(LPTE lpte, int line)
 
 // Lines first..last (clamped to the line table).
 void vidMarkLines(LPTE lpte, int first, int last);
-// Every line of the screen and the margins: the next paint is a full one.
+// Every line of the screen and the margins are stale.
 void vidMarkAll(LPTE lpte);
+// ... and nothing on the screen can be trusted: every cell is drawn again
+// (a repaint).
+void vidMarkAllPixels(LPTE lpte);
 // Lines lo..hi scroll by n lines (up or down). While the same block keeps
 // scrolling the same way the lines are only counted and their marks move
 // with them; the pixels move once when they are painted. Any other scroll

@@ -63,11 +63,79 @@ void restoreDisplay(LPTE t, const DisplayState& d)
     t->hCurFont = d.hCurFont;
 }
 
+// FNV-1a over the things a cell's pixels depend on besides the cell: the
+// geometry and surface, the colour tables' drawing bits (and their colours
+// where cells take their colours from them), the palette, the character
+// and font tables. When it changes the whole screen is painted again.
+struct Fingerprint {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void add(const void* p, size_t n)
+    {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 0x100000001b3ull;
+    }
+    template <typename T>
+    void add(const T& v)
+    {
+        add(&v, sizeof v);
+    }
+};
+
+uint64_t lookKey(LPTE t, const RasterSurface* s)
+{
+    Fingerprint f;
+    f.add(s);
+    f.add(s->pixels);
+    f.add(s->width);
+    f.add(s->height);
+    f.add(t->offset);
+    f.add(t->xCharOrg);
+    f.add(t->yChar);
+    f.add(t->vcols);
+    f.add(t->teflags);
+    for (int l = 0; l < 16; ++l) {
+        f.add(t->inuseCAT[l].pattr);
+        f.add(t->userCAT[l].pattr);
+        // In colour mode the cells carry their own colours (those that carry
+        // none are never taken as painted, below).
+        if (!(t->teflags & TF_COLOR)) {
+            f.add(t->inuseCAT[l].color);
+            f.add(t->userCAT[l].color);
+        }
+    }
+    f.add(RGBMap);
+    f.add(t->_protrev);
+    f.add(t->_revvideo);
+    f.add(t->debug);
+    f.add(t->fWinLookFeel);
+    f.add(t->bLineDraw);
+    f.add(t->bChiseled);
+    f.add(t->MBMode);
+    f.add(t->BlinkAttr);
+    f.add(t->GetTCSChar);
+    f.add(t->EmCPtoTCS);
+    f.add(t->Alt1CPtoTCS);
+    f.add(t->Alt2CPtoTCS);
+    f.add(t->pVT100SG);
+    f.add(t->pVT200DSG);
+    f.add(t->pVT200DMN);
+    f.add(t->nFonts);
+    for (const VIDFONT& v : t->vidFonts) {
+        f.add(v.vfTCSMap);
+        f.add(v.vfWidth);
+        f.add(v.vfHeight);
+        f.add(v.vfFaceName, sizeof v.vfFaceName);
+    }
+    return f.h;
+}
+
 class Painter {
 public:
     Painter(LPTE t, RasterSurface* s) : t_(t), s_(s)
     {
         dbcs_ = t->MBMode >= 2 && t->MBMode <= 4;
+        colourMode_ = (t->teflags & TF_COLOR) != 0;
         cycle_ = t->_blmode && t->blinking ? t->cycle : 0;
         memset(looks_, 0, sizeof looks_);
         cols_ = t->vcols < t->_vcolmax ? t->vcols : t->_vcolmax;
@@ -98,6 +166,14 @@ public:
 
     void line(int line);
 
+    // The cell as it shows in the current blink phase.
+    CHATTR shown(CHATTR cell) const
+    {
+        if ((cycle_ & 1) && (t_->inuseCAT[CA_CATINDEX(cell)].pattr & PA_BLINK) && !(cell & CA_EMBEDDED))
+            return EmGetBlinkAttr(t_, cell, cycle_);
+        return cell;
+    }
+
 private:
     int lineTop(int line) const { return t_->offset.top + line * t_->yChar; }
 
@@ -124,19 +200,16 @@ private:
     }
 
     // The look of a cell as the display rule has it: an embedded field
-    // attribute is a blank in the default attribute, blinking cells take
-    // the blink cycle's look.
+    // attribute is a blank in the default attribute.
+    // The look of a cell as shown (blink applied).
     Look compute(CHATTR cell) const
     {
-        CHATTR shown = cell;
-        if ((cycle_ & 1) && (t_->inuseCAT[CA_CATINDEX(cell)].pattr & PA_BLINK) && !(cell & CA_EMBEDDED))
-            shown = EmGetBlinkAttr(t_, cell, cycle_);
-        CHATTR attr = (shown & CA_EMBEDDED) ? EmGetDefaultAttr(t_) : (shown & CA_ATTRMASK);
+        CHATTR attr = (cell & CA_EMBEDDED) ? EmGetDefaultAttr(t_) : (cell & CA_ATTRMASK);
         Look look{};
         look.cell = cell;
         look.phys = EmPhysAttr(t_, attr);
         int slot = VID_FALLBACK_FONT;
-        look.byte = static_cast<uint8_t>(vidGlyphFor(t_, EmCellToTCS(t_, shown), &slot));
+        look.byte = static_cast<uint8_t>(vidGlyphFor(t_, EmCellToTCS(t_, cell), &slot));
         look.slot = static_cast<int16_t>(slot);
         look.valid = 1;
         return look;
@@ -182,6 +255,7 @@ private:
     int cycle_ = 0;
     int cols_ = 0;
     bool dbcs_ = false;
+    bool colourMode_ = false;
 
     COLORREF marginColour()
     {
@@ -191,7 +265,7 @@ private:
         int line = t_->vlines - 1, col = cols_ - 1;
         if (line >= 0 && line < TE_MAXLINES && col >= 0 && t_->_vscreen[line])
             cell = t_->_vscreen[line][col];
-        PHATTR p = compute(cell).phys;
+        PHATTR p = compute(shown(cell)).phys;
         return RGBMap[((t_->_revvideo ? p >> 24 : p >> 28)) & 15];
     }
 };
@@ -216,10 +290,19 @@ void Painter::line(int line)
     const CHATTR* cells = line < TE_MAXLINES && t_->_vcolmax > 0 ? t_->_vscreen[line] : nullptr;
     int count = cellCount(line);
     int width = cellWidth(line);
+    int lattr = vidLineAttrAt(t_, line);
     t_->yPOS = line;
-    t_->nCurLineAttr = vidLineAttrAt(t_, line);
+    t_->nCurLineAttr = lattr;
     t_->xChar = width;
     lineMargins(line);
+    CHATTR* painted = t_->vshadow ? t_->vshadow + static_cast<size_t>(line) * TE_MAXCOLS : nullptr;
+    // Cells still showing what they show now are left alone (not in the
+    // double-byte modes, where a cell's look depends on its neighbours).
+    bool known = painted && t_->vshadowok[line] && t_->vshadowlattr[line] == lattr && !dbcs_;
+    if (painted) {
+        t_->vshadowok[line] = cells ? 1 : 0;
+        t_->vshadowlattr[line] = static_cast<unsigned char>(lattr);
+    }
     if (!cells) {
         fill(t_->offset.left, lineTop(line), count * width, t_->yChar, margin_);
         return;
@@ -236,7 +319,17 @@ void Painter::line(int line)
     bool lead = false;
     int dslot = dbcs_ ? unicodeSlot() : -1;
     for (int col = 0; col < drawn; ++col) {
-        Look look = lookup(cells[col]);
+        CHATTR cell = shown(cells[col]);
+        if (painted) {
+            if (known && painted[col] == cell && !(colourMode_ && (cell & CA_COLOR) == CA_NOCOLOR)) {
+                if (n > 0)
+                    drawRun(line, start, run, n, phys, slot);
+                n = 0;
+                continue;
+            }
+            painted[col] = cell;
+        }
+        Look look = lookup(cell);
         if (dbcs_ && dbcsHalf(cells[col], &lead)) {
             look.slot = static_cast<int16_t>(dslot >= 0 ? dslot : VID_FALLBACK_FONT);
             look.byte = dslot >= 0 ? static_cast<uint8_t>(cells[col] & 0xFF) : '?';
@@ -277,6 +370,14 @@ bool movePending(LPTE t, RasterSurface* s)
     int from = t->offset.top + (up ? lo + n : lo) * t->yChar;
     int to = t->offset.top + (up ? lo : lo + n) * t->yChar;
     raster_blit(s, 0, to, 0, from, s->width, h, RASTER_ROP_COPY);
+    // The record of what the lines show moves with their pixels.
+    size_t rows = static_cast<size_t>(hi - lo + 1 - n);
+    int src = up ? lo + n : lo, dst = up ? lo : lo + n;
+    if (t->vshadow)
+        memmove(t->vshadow + static_cast<size_t>(dst) * TE_MAXCOLS, t->vshadow + static_cast<size_t>(src) * TE_MAXCOLS,
+                rows * TE_MAXCOLS * sizeof(CHATTR));
+    memmove(t->vshadowok + dst, t->vshadowok + src, rows);
+    memmove(t->vshadowlattr + dst, t->vshadowlattr + src, rows);
     return true;
 }
 
@@ -303,6 +404,13 @@ void vidRealise(LPTE t)
     const DisplayState saved = saveDisplay(t);
     raster_set_clip(s, nullptr);
     int lines = vidScreenLines(t);
+    if (!t->vshadow)
+        t->vshadow = static_cast<CHATTR*>(EmAlloc(sizeof(CHATTR) * TE_MAXLINES * TE_MAXCOLS));
+    uint64_t key = lookKey(t, s);
+    if (key != t->vshadowkey) {
+        vidMarkAllPixels(t);
+        t->vshadowkey = key;
+    }
     int first = lines, last = -1;
     if (t->vpendscroll != 0 && movePending(t, s)) {
         first = t->vpendtop;
@@ -310,6 +418,12 @@ void vidRealise(LPTE t)
     }
     Painter painter(t, s);
     bool margins = t->vmargins || painter.margin() != t->vmargincolour;
+    // Cells painted next to margins of another colour (the bottom-right
+    // cell of a terminal that never draws it) are painted again.
+    if (painter.margin() != t->vmargincolour) {
+        memset(t->vshadowok, 0, sizeof t->vshadowok);
+        vidMarkLines(t, 0, lines - 1);
+    }
     for (int line = 0; line < lines; ++line) {
         if (t->vdirty[line]) {
             painter.line(line);

@@ -26,7 +26,7 @@ void vredraw(LPTE lpte)
 {
     if (!lpte->outflag)
         return;
-    vidMarkAll(lpte);
+    vidMarkAllPixels(lpte);
     vidRealise(lpte);
 }
 

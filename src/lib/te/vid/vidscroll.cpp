@@ -86,6 +86,12 @@ void vidMarkAll(LPTE lpte)
     lpte->vmargins = 1;
 }
 
+void vidMarkAllPixels(LPTE lpte)
+{
+    vidMarkAll(lpte);
+    memset(lpte->vshadowok, 0, sizeof lpte->vshadowok);
+}
+
 bool vidHasDamage(LPTE lpte)
 {
     return lpte->vanydirty || lpte->vpendscroll != 0 || lpte->vmargins;
