@@ -10,7 +10,6 @@ set -euo pipefail
 
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-export RDROOT=${RDROOT:-$root}
 prog=$build/bin/kestrel-vrn
 title='Kestrel VRN - Connected to Local Shell'
 limit=20

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "paths.h"
 #include "pgl_testutil.h"
 
 namespace {
@@ -273,8 +274,8 @@ TEST_F(PglFonts, EarlierDirectoriesWin)
 
 TEST(PglFontDirs, BuiltinListIsAnchoredAndOrdered)
 {
-    setenv("RDROOT", "/work/main", 0);
-    std::string res = std::string(getenv("RDROOT")) + "/src/lib/pgl/vrn/resources";
+    std::string res = kestrel_resource_dir();
+    ASSERT_FALSE(res.empty());
     font_setdirectories(nullptr, 0);
     const char** dirs = nullptr;
     int n = font_getdirectories(&dirs);
@@ -400,8 +401,7 @@ int dollarWidth(RasterFont* f)
 
 std::string resource(const char* name)
 {
-    const char* root = getenv("RDROOT");
-    return std::string(root ? root : "/work/main") + "/src/lib/pgl/vrn/resources/" + name;
+    return kestrel_resource_dir() + "/" + name;
 }
 
 // The create hook stands in for the raster engine: it records every size

@@ -22,7 +22,6 @@ class PglResources : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        setenv("RDROOT", "/work/main", 0);
         font_setdirectories(nullptr, 0);
     }
     void SetUp() override

@@ -8,6 +8,7 @@
 
 #include "keldict.h"
 #include "osfile.h"
+#include "paths.h"
 #include "trace.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +218,7 @@ pid_t startSshd(const Peers& p, int which, int port)
                           kAuthOptions[which] +
                           "AuthorizedKeysFile " + p.dir + "/authorized_keys\nStrictModes no\n");
     std::string log = base + "/log";
-    std::string script = std::string(getenv("RDROOT") ? getenv("RDROOT") : "/work/main") + "/tests/peers/testuser.sh";
+    std::string script = kestrel_dev_root() + "/tests/peers/testuser.sh";
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* kConfigDirName = "/.Kestrel-VRN";
-constexpr const char* kDevCodepage = "/src/lib/tcs/codepage.dat";
 constexpr const char* kDefaultName = "/default.kcf";
 // A user directory with more session files than this is not scanned further.
 constexpr size_t kMaxSessionFiles = 4096;
@@ -33,21 +32,6 @@ bool endsWithKcf(const char* name)
 {
     size_t n = std::strlen(name);
     return n > 4 && std::strcmp(name + n - 4, ".kcf") == 0;
-}
-
-// RDROOT points into a development tree. A relative value would make the
-// program read data from whatever the working directory is, so only an
-// absolute one counts.
-std::string devRoot()
-{
-    const char* root = std::getenv("RDROOT");
-    if (!root || !*root)
-        return std::string();
-    if (root[0] != '/') {
-        TE_Trace(TRACE_ERROR, "settings: RDROOT ignored: \"%s\" is not an absolute path\n", root);
-        return std::string();
-    }
-    return root;
 }
 
 std::string homeDirectory()
@@ -325,13 +309,7 @@ std::string app_get_keyboard_path()
 
 std::string app_codepage_file_path()
 {
-    std::string root = devRoot();
-    if (!root.empty() && os_is_file((root + kDevCodepage).c_str()))
-        return root + kDevCodepage;
-    std::string res = app_resource_path();
-    if (!res.empty() && os_is_file((res + "/codepage.dat").c_str()))
-        return res + "/codepage.dat";
-    return std::string();
+    return kestrel_codepage_file();
 }
 
 KelDict* app_import_kcf_file(const char* filename, std::string* savedPath)

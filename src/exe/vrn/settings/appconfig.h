@@ -42,8 +42,10 @@ std::string app_create_unique_config_path();
 // The part of `path` after its last "/" (all of it when there is none).
 std::string app_get_filename_from_path(const char* path);
 
-// "$RDROOT/src/lib/pgl/vrn/resources" when RDROOT is an absolute path and
-// that exists, else the installed resource directory when it exists, else "".
+// The resource directory (paths.h): "$RDROOT/src/lib/pgl/vrn/resources"
+// when RDROOT is an absolute path and that exists (without RDROOT, a program
+// run from its build tree uses its source tree's), else the installed
+// resource directory when it exists, else "".
 std::string app_resource_path();
 
 // "$HOME/.Kestrel-VRN" (home from the password database when HOME is unset,
@@ -56,8 +58,9 @@ std::string app_get_config_directory();
 std::string app_get_keyboard_path();
 
 // "$RDROOT/src/lib/tcs/codepage.dat" when RDROOT is an absolute path and the
-// file exists, else the resource directory's "codepage.dat" when it exists,
-// else "". Never a file of the working directory.
+// file exists (without RDROOT, a program run from its build tree uses its
+// source tree's), else the resource directory's "codepage.dat" when it
+// exists, else "". Never a file of the working directory.
 std::string app_codepage_file_path();
 
 // The storage half of "Import Settings": makes sure the configuration

@@ -59,8 +59,7 @@ Fuzz* Setup()
     static Fuzz* fuzz = nullptr;
     if (fuzz) return fuzz;
     fuzz = new Fuzz;
-    std::string cpfile;
-    if (const char* root = getenv("RDROOT"); root && root[0] == '/') cpfile = std::string(root) + "/src/lib/tcs/codepage.dat";
+    std::string cpfile = tes_codepage_file();
     for (const TELIST* l = telist; l->tenum; l++) {
         fuzz->sessions.push_back(OpenSession(l->tenum, cpfile));
         fuzz->singles.push_back(OpenSession(l->tenum, cpfile));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "em.h"
+#include "paths.h"
 #include "pglheadless.h"
 #include "te/te.h"
 #include "te/teedit.h"
@@ -20,8 +21,7 @@ namespace tetest {
 
 inline std::string codepagefile()
 {
-    const char* root = std::getenv("RDROOT");
-    return std::string(root ? root : ".") + "/src/lib/tcs/codepage.dat";
+    return kestrel_codepage_file();
 }
 
 // A TTY terminal of lines x cols with cells of 8 x 16 pixels.

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
+#include "paths.h"
 #include "teedit.h"
 #include "teout.h"
 #include "tesb.h"
@@ -84,11 +84,7 @@ void ApplySettings(TeSession* s, const TesConfig& c)
 
 std::string tes_codepage_file()
 {
-    const char* root = getenv("RDROOT");
-    if (!root || root[0] != '/') return "";
-    std::string path = std::string(root) + "/src/lib/tcs/codepage.dat";
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : "";
+    return kestrel_codepage_file();
 }
 
 TeSession* tes_open_emulation(int emode, int lines, int cols, std::string* err)

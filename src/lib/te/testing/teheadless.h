@@ -30,9 +30,9 @@ struct TesConfig {
 };
 void tes_defaults(TesConfig* config);
 
-// The code page data file of the source tree the tests and tools run from
-// ($RDROOT); "" when RDROOT is unset or relative, or the file is missing
-// (sessions then use the built-in tables).
+// The code page data file the program would use (paths.h: RDROOT's tree,
+// the source tree of the build tree the tool runs from, or the installed
+// one); "" when there is none (sessions then use the built-in tables).
 std::string tes_codepage_file();
 
 
