@@ -14,6 +14,7 @@
 #include "appconfig.h"
 #include "keldict.h"
 #include "teheadless.h"
+#include "teresources.h"
 
 namespace {
 
@@ -247,6 +248,10 @@ int main(int argc, char** argv)
     if (!emode) Bad("unknown emulation \"" + o.emulation + "\"");
     TesConfig config = SessionConfig(o);
     config.emode = emode;
+    // Without its data the engine shows "?" for every character outside
+    // ASCII and draws nothing: say so rather than print a wrong screen.
+    if (std::string missing = TEMissingResources(); !missing.empty())
+        fprintf(stderr, "kestrel-replay: %s", missing.c_str());
 
     FILE* in = o.input == "-" ? stdin : fopen(o.input.c_str(), "rb");
     if (!in) {

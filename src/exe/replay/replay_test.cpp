@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "paths.h"
+
 namespace {
 
 std::string ReadFile(const std::string& path)
@@ -47,6 +49,21 @@ protected:
     // Runs the tool with `args`, standard input from `input`.
     Result Run(const std::vector<std::string>& args, const std::string& input = "")
     {
+        return Spawn(KESTREL_REPLAY, false, nullptr, args, input);
+    }
+
+    // Runs the program `exe` with RDROOT set to `rdroot` (null: unset).
+    Result RunAs(const std::string& exe, const char* rdroot, const std::vector<std::string>& args,
+                 const std::string& input = "")
+    {
+        return Spawn(exe, true, rdroot, args, input);
+    }
+
+    // Always from the scratch directory: nothing may come from the working
+    // directory.
+    Result Spawn(const std::string& exe, bool setRdroot, const char* rdroot, const std::vector<std::string>& args,
+                 const std::string& input)
+    {
         std::string in = dir + "/stdin", out = dir + "/stdout", err = dir + "/stderr";
         std::ofstream(in, std::ios::binary) << input;
         pid_t pid = fork();
@@ -56,11 +73,13 @@ protected:
             dup2(fi, 0);
             dup2(fo, 1);
             dup2(fe, 2);
+            if (setRdroot && (rdroot ? setenv("RDROOT", rdroot, 1) : unsetenv("RDROOT")) != 0) _exit(126);
+            if (chdir(dir.c_str()) != 0) _exit(126);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(KESTREL_REPLAY));
+            argv.push_back(const_cast<char*>(exe.c_str()));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(KESTREL_REPLAY, argv.data());
+            execv(exe.c_str(), argv.data());
             _exit(127);
         }
         int status = 0;
@@ -201,4 +220,67 @@ TEST_F(Replay, HelpDocumentsTheAttributeForm)
     EXPECT_NE(r.out.find("--replies"), std::string::npos);
 }
 
-}  // namespace
+// ---- Where the data comes from ------------------------------------------------------
+
+// What a user types first: UTF-8 text with an accent and a line-drawing
+// character.
+const char kFirstText[] = "hello \xc3\xa9 \xe2\x94\x80\n";
+
+// Run straight from the build tree without RDROOT, the tool uses the data
+// of the source tree it was built from: the same screen and the same image
+// as with RDROOT naming that tree, and nothing to complain about.
+TEST_F(Replay, FromTheBuildTreeWithoutRdroot)
+{
+    const char* tree = getenv("RDROOT");
+    ASSERT_NE(tree, nullptr) << "RDROOT must name the source tree";
+    std::vector<std::string> args = {"--size", "5x40", "--png", dir + "/plain.png", "-"};
+    Result plain = RunAs(KESTREL_REPLAY, nullptr, args, kFirstText);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(Lines(plain.out).at(1), "hello é ─");
+    args[3] = dir + "/tree.png";
+    Result withTree = RunAs(KESTREL_REPLAY, tree, args, kFirstText);
+    ASSERT_EQ(withTree.status, 0) << withTree.err;
+    EXPECT_EQ(withTree.out, plain.out);
+    std::string image = ReadFile(dir + "/plain.png");
+    EXPECT_GT(image.size(), 8u);
+    EXPECT_EQ(image, ReadFile(dir + "/tree.png"));
+}
+
+// Without its data (a copy of the tool outside its build tree, or RDROOT
+// naming a tree that has none, and nothing installed) the tool still
+// prints the screen but says once what is missing and where it looked.
+TEST_F(Replay, MissingDataIsReportedOnce)
+{
+    KestrelPlaces installedOnly = kestrel_places();
+    installedOnly.rdroot.clear();
+    installedOnly.executable = "/nowhere/kestrel-replay";
+    if (!kestrel_resource_dir(installedOnly).empty())
+        GTEST_SKIP() << "an installed resource directory exists: " << installedOnly.installed;
+    std::string copy = dir + "/kestrel-replay";
+    ASSERT_EQ(system(("cp '" KESTREL_REPLAY "' '" + copy + "'").c_str()), 0);
+    std::string bogus = dir + "/no-tree";
+    struct Case {
+        const char* what;
+        std::string exe;
+        const char* rdroot;
+        std::string looked;  // a place the message names
+    };
+    const Case cases[] = {
+        {"a copy outside the build tree", copy, nullptr, installedOnly.installed},
+        {"RDROOT naming a tree without data", KESTREL_REPLAY, bogus.c_str(), bogus + "/src/lib/tcs/codepage.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = RunAs(c.exe, c.rdroot, {"--size", "5x40", "-"}, kFirstText);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Lines(r.out).at(1), "hello ? ?");
+        EXPECT_EQ(r.err.rfind("kestrel-replay: Kestrel VRN cannot show text as the host sends it", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("cannot show text", r.err.find("cannot show text") + 1), std::string::npos);  // once
+        EXPECT_NE(r.err.find("codepage.dat"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("termcs1"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.looked), std::string::npos) << r.err;
+    }
+}
+
+} // namespace

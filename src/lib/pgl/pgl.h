@@ -354,6 +354,10 @@ int xlfdheight(const char* xlfd);
 void font_setdirectories(const char* const* dirs, int count);
 int font_getdirectories(const char*** dirs);  // the list in use; its length
 
+// Whether `name` resolves through the font directories to a file that
+// opens as a font (for an encoding file: that its fonts open too).
+bool font_available(const char* name);
+
 // Test hook: replaces raster_font_create (null restores it).
 typedef RasterFont* (*PglFontCreateHook)(const char* path, int height, int width);
 void font_setcreatehook(PglFontCreateHook hook);

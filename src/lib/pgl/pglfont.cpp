@@ -32,6 +32,7 @@ constexpr int kFitSteps = 256;           // bound of the height and width fittin
 constexpr long kMatchBudget = 200000;    // steps of one wildcard match
 constexpr int kWildcardNames = 10000;
 constexpr size_t kPathMax = 4096;
+constexpr int kProbeHeight = 16, kProbeWidth = 8;  // the size font_available opens a face at
 
 // ---- Font directories ---------------------------------------------------------
 
@@ -496,6 +497,15 @@ int font_getdirectories(const char*** dirs)
 }
 
 void font_setcreatehook(PglFontCreateHook hook) { g_createHook = hook; }
+
+bool font_available(const char* name)
+{
+    RasterFont* f = name ? createOne(name, kProbeHeight, kProbeWidth, 0) : nullptr;
+    if (!f)
+        return false;
+    raster_font_destroy(f);
+    return true;
+}
 
 int xlfdheight(const char* xlfd)
 {

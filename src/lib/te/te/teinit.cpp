@@ -9,6 +9,7 @@
 #include "te.h"
 #include "teedit.h"
 #include "teprint.h"
+#include "teresources.h"
 #include "tesb.h"
 #include "vid/vid.h"
 
@@ -335,9 +336,9 @@ TE* TEStartEmulation(TE* t, int emode, const char* cpfile)
     if (!TeNew(t) || !t->_vbegscr)
         return nullptr;
     const char* file = orEmpty(cpfile);
-    VidLoadFont(t, "termcs1", file, "STD TERM TCS1.cpo", -1, 0, 0);
-    VidLoadFont(t, "termcs2", file, "STD TERM TCS2.cpo", -1, 0, 0);
-    VidLoadFont(t, "termcs3", file, "STD TERM TCS3.cpo", -1, 0, 0);
+    VidLoadFont(t, TE_TERMINAL_FACES[0], file, "STD TERM TCS1.cpo", -1, 0, 0);
+    VidLoadFont(t, TE_TERMINAL_FACES[1], file, "STD TERM TCS2.cpo", -1, 0, 0);
+    VidLoadFont(t, TE_TERMINAL_FACES[2], file, "STD TERM TCS3.cpo", -1, 0, 0);
     vidcurtype(t, 1, 0);
     vblink(t, 1);
     t->MBMode = 1;
