@@ -180,8 +180,8 @@ static app_s* app_create_initialize(void* frame, int x, int y)
     std::string resources = app_resource_path();
     app->pgl = pglqt_wininit(app, resources.c_str());
     if (x == 0 || y == 0) x = y = 100;
-    app->winw = 768;
-    app->winh = 600;
+    app->winw = app_first_client_width(app->_cols);
+    app->winh = app_first_client_height(app->_rows);
     winopen(app->pgl, static_cast<QWidget*>(frame), app->winw, app->winh);
     std::string cpfile = app_codepage_file_path();
     app->lpte = TESimpleInit(nullptr, wingethwnd(app->pgl), cpfile.c_str());
@@ -208,9 +208,11 @@ static app_s* app_create_initialize_continue(app_s* app)
     app->starting = true;
     app_set_title(app, kTitleDisconnected);
     app_set_te_using_dictionary(app, app->_dict);
+    app_fit_first_window(app);
     app_connect_using_dictionary(app, app->_dict);
     winresize(app->pgl, app->winw, app->winh);
     app_draw_banner(app);
+    app_report_missing_resources(app);
     app->starting = false;
     return app;
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "app.h"
+#include "appconfig.h"
 #include "appint.h"
 #include "em.h"
 #include "kelconnection.h"
@@ -539,6 +542,84 @@ private slots:
         QVERIFY(app);
         app_draw_banner(app);
         for (int i = 0; i < app->lpte->vlines; i++) QVERIFY(Line(app, i).find("Kestrel VRN") == std::string::npos);
+    }
+
+    // Before the user has sized a window, the first one shows the session's
+    // screen in cells of 9 x 18 pixels (plus the 5 and 2 pixel margins),
+    // not a fixed window with the font stretched to fill it.
+    void firstWindowShowsTheScreenInReadableCells()
+    {
+        struct Case {
+            const char* lines;
+            const char* cols;
+        };
+        for (const Case& c : {Case{"25", "80"}, Case{"24", "132"}, Case{"10", "40"}}) {
+            QSettings().remove("mainwindow/rect");
+            writeDefaultSession({{"lines", c.lines}, {"col", c.cols}});
+            app_s* app = openSession();
+            QVERIFY(app);
+            QVERIFY(QTest::qWaitForWindowExposed(app->_frame));
+            const int lines = atoi(c.lines), cols = atoi(c.cols);
+            QCOMPARE(app->lpte->vlines, lines);
+            QCOMPARE(app->lpte->vcols, cols);
+            QCOMPARE(app->winw, cols * 9 + 10);
+            QCOMPARE(app->winh, lines * 18 + 4);
+            QCOMPARE(app->lpte->xChar, 9);
+            // Past 100 columns the engine lowers the cell by a seventh to keep
+            // the glyphs' proportions.
+            QCOMPARE(app->lpte->yChar, cols > 100 ? 18 - 18 / 7 : 18);
+            closeAll();
+        }
+        // A size the user chose is kept.
+        QSettings().setValue("mainwindow/rect", QRect(10, 10, 500, 400));
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        QCOMPARE(app->_frame->size(), QSize(500, 400));
+    }
+
+    // Without its resources the program says so once, on standard error and
+    // in a box over the window (which does not wait for it), naming the
+    // places it looked in; later sessions do not say it again.
+    void missingResourcesAreSaidOnce()
+    {
+        const std::string tree = getenv("RDROOT") ? getenv("RDROOT") : "";
+        const std::string bogus = home.path().toStdString() + "/no-tree";
+        setenv("RDROOT", bogus.c_str(), 1);
+        if (!app_resource_path().empty()) {
+            setenv("RDROOT", tree.c_str(), 1);
+            QSKIP("an installed resource directory exists");
+        }
+        writeDefaultSession({});
+        const std::string errFile = home.path().toStdString() + "/stderr";
+        fflush(stderr);
+        const int saved = dup(2);
+        const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        ::close(fd);
+        app_s* first = openSession();
+        QMessageBox* box = first ? first->_frame->findChild<QMessageBox*>("missingResources") : nullptr;
+        app_s* second = openSession();
+        const int boxes = second ? second->_frame->findChildren<QMessageBox*>("missingResources").size() : -1;
+        fflush(stderr);
+        dup2(saved, 2);
+        ::close(saved);
+        setenv("RDROOT", tree.c_str(), 1);
+        std::ifstream in(errFile);
+        const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+        QVERIFY(first && second);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QString("Resources not found"));
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains(QString::fromStdString(bogus + "/src/lib/tcs/codepage.dat")));
+        QCOMPARE(boxes, 0);
+        const std::string said = "cannot show text as the host sends it";
+        QVERIFY2(err.find(said) != std::string::npos, err.c_str());
+        QVERIFY2(err.find(said, err.find(said) + 1) == std::string::npos, err.c_str());
+        QVERIFY2(err.find(bogus + "/src/lib/tcs/codepage.dat") != std::string::npos, err.c_str());
+        // The session runs all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(first), 5000);
     }
 };
 

@@ -31,3 +31,18 @@ void app_use_read_socket(app_s* app, int fd);
 // The 16-colour palette of the settings (the engine's start-up palette),
 // 1-based: 0x00BBGGRR of entry n; entries outside 1..16 give entry 1 (black).
 unsigned AppPalette(int n);
+
+// The client size (terminal area in pixels) that shows lines x cols in the
+// cells a new window starts with: about 9 x 18 pixels, readable without
+// stretching, plus the margins around the text area.
+int app_first_client_width(int cols);
+int app_first_client_height(int lines);
+
+// Sizes a window the user has not sized yet (no stored geometry) to show
+// the session's lines and columns in those cells; winw and winh follow.
+void app_fit_first_window(app_s* app);
+
+// Resources that are missing (code page file, terminal fonts) are said once
+// per process: on standard error and in a box over the session's window.
+// True when this call said it.
+bool app_report_missing_resources(app_s* app);

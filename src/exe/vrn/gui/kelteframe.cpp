@@ -66,10 +66,11 @@ KelTeFrame::KelTeFrame()
     setCentralWidget(_tabWidget);
 
     const QRect rect = QSettings().value(kRectKey).toRect();
-    if (rect.isValid())
+    _storedGeometry = rect.isValid();
+    if (_storedGeometry)
         resize(rect.size());
     else
-        resize(kDefaultWidth, kDefaultHeight);
+        resize(kDefaultWidth, kDefaultHeight);  // until the first session fits it (fitTerminal)
 }
 
 KelTeFrame::~KelTeFrame()
@@ -266,6 +267,16 @@ void KelTeFrame::doResize()
     _tabWidget->resize(width(), height() - _tabWidget->y());
     _tabWidget->doResize();
     updateMenus();
+}
+
+void KelTeFrame::fitTerminal(const QSize& client)
+{
+    if (_storedGeometry || isVisible() || !_tabWidget)
+        return;
+    const QSize tabs = _tabWidget->sizeForClient(client);
+    // The menu bar may wrap onto more lines in a narrow window.
+    const int menuHeight = menuBar()->heightForWidth(tabs.width());
+    resize(tabs + QSize(0, menuHeight > 0 ? menuHeight : menuBar()->sizeHint().height()));
 }
 
 QString KelTeFrame::saveAsDialog()

@@ -39,6 +39,8 @@ public:
     void printScreen();
     void updateTitles();
     void doResize();
+    // The tab widget size whose current terminal area is `client`.
+    QSize sizeForClient(const QSize& client) const;
 
 public slots:
     void currentChanged(int i);
@@ -78,6 +80,10 @@ public:
     // nothing happens when the widget is gone by then.
     void closeWidget(KelTeWidget* w);
     void doResize();
+    // The first size of a window the user has not sized yet (no stored
+    // geometry, not shown): the one whose terminal area is `client`. A
+    // stored geometry or a window already on the screen keeps its size.
+    void fitTerminal(const QSize& client);
     void updateMenus();
     QString saveAsDialog();
     KelTeTabWidget* tabWidget() const { return _tabWidget; }
@@ -137,6 +143,7 @@ private:
             *nextTabAct = nullptr;
     QAction* windowActs[9] = {};
     bool inDestructor = false;
+    bool _storedGeometry = false;  // sized from "mainwindow/rect"
     bool _retired = false;
     bool _deletePending = false;
 };

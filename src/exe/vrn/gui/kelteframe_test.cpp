@@ -93,6 +93,8 @@ private slots:
     void closeAllEmptiesTheWindowList();
     void closingStoresTheGeometry();
     void aboutBox();
+    void firstWindowFitsTheTerminal();
+    void fitLeavesAChosenSizeAlone();
 
 private:
     QTemporaryDir _settingsDir;
@@ -135,6 +137,44 @@ void KelTeFrameTest::storedGeometryIsUsed()
     QSettings().setValue("mainwindow/rect", QRect(30, 40, 700, 500));
     KelTeFrame f;
     QCOMPARE(f.size(), QSize(700, 500));
+}
+
+// A window nobody has sized yet takes the size whose terminal area is
+// what the session asks for: the terminal widget hands exactly that to the
+// session once the window is on the screen (menu bar and scroll bar come
+// on top; the tab bar is hidden with one tab).
+void KelTeFrameTest::firstWindowFitsTheTerminal()
+{
+    for (const QSize client : {QSize(730, 454), QSize(1198, 454), QSize(370, 220)}) {
+        auto* f = new KelTeFrame();
+        app_create(f, 0, 0);
+        f->fitTerminal(client);
+        fakeLog().resizes.clear();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(!fakeLog().resizes.empty());
+        QCOMPARE(QSize(fakeLog().resizes.back().first, fakeLog().resizes.back().second), client);
+        QVERIFY(f->menuBar()->geometry().bottom() < f->tabWidget()->geometry().top());
+        delete f;
+        flushDeletes();
+    }
+}
+
+// The user's own size wins: a stored geometry, and a window already shown.
+void KelTeFrameTest::fitLeavesAChosenSizeAlone()
+{
+    QSettings().setValue("mainwindow/rect", QRect(30, 40, 700, 500));
+    auto* stored = new KelTeFrame();
+    app_create(stored, 0, 0);
+    stored->fitTerminal(QSize(730, 454));
+    QCOMPARE(stored->size(), QSize(700, 500));
+    delete stored;
+
+    QSettings().clear();
+    KelTeFrame* shown = window(1);
+    shown->resize(640, 480);
+    shown->fitTerminal(QSize(730, 454));
+    QCOMPARE(shown->size(), QSize(640, 480));
 }
 
 void KelTeFrameTest::menusAsListed()

@@ -155,6 +155,12 @@ void KelTeTabWidget::doResize()
     _tabBar->setGeometry(0, 0, width(), _tabBar->isHidden() ? _tabBar->height() : tabHeight);
 }
 
+QSize KelTeTabWidget::sizeForClient(const QSize& client) const
+{
+    const QSize widget = _teWidget ? _teWidget->sizeForClient(client) : client;
+    return widget + QSize(0, _tabBar->isHidden() ? 0 : _tabBar->sizeHint().height());
+}
+
 void KelTeTabWidget::currentChanged(int i)
 {
     selectTeByNumber(i);

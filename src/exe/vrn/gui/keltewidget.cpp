@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kBlinkMs = 530;  // the caret and text blink period
+constexpr int kKeyboardHeight = 0;  // showButtons is never set without a panel
 
 } // namespace
 
@@ -200,9 +201,14 @@ bool KelTeWidget::extend() const
     return _app && _app->lpte && _app->lpte->vextend != 0;
 }
 
+QSize KelTeWidget::sizeForClient(const QSize& client) const
+{
+    return client + QSize(_scrollBar->sizeHint().width(), kKeyboardHeight);
+}
+
 void KelTeWidget::doResize()
 {
-    const int keyboardHeight = 0;  // showButtons is never set without a panel
+    const int keyboardHeight = kKeyboardHeight;
     const int scrollWidth = _scrollBar->sizeHint().width();
     if (_app && _app->lpte && !_closing) {
         Busy busy(this);

@@ -45,6 +45,9 @@ public:
     void toggleExtend();
     bool extend() const;
     void doResize();
+    // The widget size whose terminal area (left of the scroll bar, above
+    // the keyboard panel) is `client`.
+    QSize sizeForClient(const QSize& client) const;
 
     // Key translation: the internal key code of a key, 0 when none.
     int transkeydown(int key, int flags);
