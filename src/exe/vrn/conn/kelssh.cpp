@@ -38,6 +38,11 @@ constexpr int kMaxKbdintPrompts = 32;
 
 // Dialog titles made from host text stay readable.
 constexpr size_t kMaxTitle = 120;
+// Window lists and task bars show a question by its title: the trust
+// question and a keyboard-interactive prompt without text still say what
+// they ask.
+constexpr const char* kUnknownServerTitle = "Unknown server";
+constexpr const char* kKbdintTitle = "Keyboard interactive";
 
 // known_hosts files larger than this are not scanned for the line number.
 constexpr long kMaxKnownHostsBytes = 16L << 20;
@@ -392,7 +397,8 @@ int KelSSHConnection::ContinueConnection()
 
 bool KelSSHConnection::AskToTrust(const std::string& fingerprint)
 {
-    if (!AlertYesNo("", "The server is unknown. Do you trust the host key\n\n%s", fingerprint.c_str())) {
+    if (!AlertYesNo(kUnknownServerTitle, "The server is unknown. Do you trust the host key\n\n%s",
+                    fingerprint.c_str())) {
         TE_Trace(TRACE_SSH, "SSH::VerifyKnownHost: User cancelled\n");
         return false;
     }
@@ -664,7 +670,7 @@ int KelSSHConnection::TryKeyboardInteractive()
             char echo = 0;
             std::string question = printable(ssh_userauth_kbdint_getprompt(s, static_cast<unsigned>(i), &echo));
             Log("  Question #%d = (%s) %s\n", i + 1, echo ? "Yes" : "No", question.c_str());
-            std::string title = question.substr(0, kMaxTitle);
+            std::string title = question.empty() ? kKbdintTitle : question.substr(0, kMaxTitle);
             std::string answer = Entry(title.c_str(), !echo, "Keyboard interactive: %s", question.c_str());
             if (entryWasCanceled) {
                 KelWipe(answer);

@@ -837,6 +837,7 @@ TEST_F(SshConnection, UnknownHostShowsTheSha256FingerprintAndYesStoresIt)
     ASSERT_GT(connectLikeTheSession(conn), 0) << (errors().empty() ? "" : errors().back());
     ASSERT_FALSE(g_fake.dialogs.empty());
     EXPECT_EQ(g_fake.dialogs[0].kind, "yesno");
+    EXPECT_EQ(g_fake.dialogs[0].title, "Unknown server");
     EXPECT_EQ(g_fake.dialogs[0].message,
               "The server is unknown. Do you trust the host key\n\n" + g_peers->fingerprint);
     struct stat st;

@@ -282,6 +282,7 @@ void KelTeFrame::fitTerminal(const QSize& client)
 QString KelTeFrame::saveAsDialog()
 {
     QFileDialog dialog(this);
+    dialog.setWindowTitle(tr("Export Settings"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix("kcf");
@@ -389,6 +390,7 @@ void KelTeFrame::open()
 {
     QPointer<KelTeFrame> self(this);
     QFileDialog dialog(this);
+    dialog.setWindowTitle(tr("Import Settings"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("kcf");

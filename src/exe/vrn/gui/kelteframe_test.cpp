@@ -6,6 +6,7 @@
 #include "keltewidget.h"
 #include "testing/fakeapp.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
@@ -95,6 +96,7 @@ private slots:
     void aboutBox();
     void firstWindowFitsTheTerminal();
     void fitLeavesAChosenSizeAlone();
+    void fileDialogsSayWhatTheyAsk();
 
 private:
     QTemporaryDir _settingsDir;
@@ -175,6 +177,28 @@ void KelTeFrameTest::fitLeavesAChosenSizeAlone()
     shown->resize(640, 480);
     shown->fitTerminal(QSize(730, 454));
     QCOMPARE(shown->size(), QSize(640, 480));
+}
+
+// Window lists and task bars name a dialog by its title.
+void KelTeFrameTest::fileDialogsSayWhatTheyAsk()
+{
+    KelTeFrame* f = window(1);
+    QString title;
+    auto cancelNextDialog = [&title] {
+        QTimer::singleShot(0, [&title] {
+            QWidget* modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            title = modal->windowTitle();
+            static_cast<QDialog*>(modal)->reject();
+        });
+    };
+    cancelNextDialog();
+    action(f, "&File", "&Import Settings...")->trigger();
+    QCOMPARE(title, QString("Import Settings"));
+    title.clear();
+    cancelNextDialog();
+    QCOMPARE(f->saveAsDialog(), QString());
+    QCOMPARE(title, QString("Export Settings"));
 }
 
 void KelTeFrameTest::menusAsListed()

@@ -70,6 +70,14 @@ QString fromUtf8(const char* text)
     return QString::fromUtf8(text ? text : "");
 }
 
+// Window lists and task bars name a dialog by its title: one the caller
+// left empty would show as a blank entry.
+QString dialogTitle(const char* title)
+{
+    const QString t = fromUtf8(title);
+    return t.trimmed().isEmpty() ? QStringLiteral("Kestrel VRN") : t;
+}
+
 char* heapCopy(const QByteArray& bytes)
 {
     char* copy = static_cast<char*>(malloc(static_cast<size_t>(bytes.size()) + 1));
@@ -178,7 +186,7 @@ int onShowYesNo(pgl_t* pgl, const char* title, const char* message)
 {
     if (!haveWidgets())
         return 0;
-    QMessageBox box(QMessageBox::Warning, fromUtf8(title), fromUtf8(message), QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Warning, dialogTitle(title), fromUtf8(message), QMessageBox::Yes | QMessageBox::No,
                     dialogParent(pgl));
     // These questions guard trust decisions (an unknown host key): Return
     // alone must not agree.
@@ -193,7 +201,7 @@ char* onGetEntry(pgl_t* pgl, const char* title, int password, const char* messag
     if (!haveWidgets())
         return nullptr;
     KelEntry entry(dialogParent(pgl));
-    entry.setTitle(fromUtf8(title));
+    entry.setTitle(dialogTitle(title));
     entry.setMessage(fromUtf8(message));
     entry.setPassword(password != 0);
     entry.exec();

@@ -509,6 +509,28 @@ private slots:
         QVERIFY(!wingetentry(w->pgl, "User", 0, "User name:"));
     }
 
+    // A question without a title would be a blank entry in window lists and
+    // task bars: it gets the program's name.
+    void dialogsAlwaysHaveATitle()
+    {
+        auto w = openWindow(40, 20, false);
+        for (const char* given : {"", "  ", static_cast<const char*>(nullptr)}) {
+            QString yesNoTitle, entryTitle;
+            whenModal([&](QWidget* modal) {
+                yesNoTitle = modal->windowTitle();
+                modal->close();
+            });
+            winshowyesno(w->pgl, given, "m");
+            whenModal([&](QWidget* modal) {
+                entryTitle = modal->windowTitle();
+                modal->close();
+            });
+            free(wingetentry(w->pgl, given, 0, "m"));
+            QCOMPARE(yesNoTitle, QStringLiteral("Kestrel VRN"));
+            QCOMPARE(entryTitle, QStringLiteral("Kestrel VRN"));
+        }
+    }
+
     void clipboardRoundTripIsLatin1InUtf8Out()
     {
         wincopytext(nullptr, "caf\xE9");
