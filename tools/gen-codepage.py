@@ -47,7 +47,7 @@ FIXED = {
     804: "\u00A4", 805: "\u0152", 806: "\u0178", 807: "\u0153", 834: "\u00F8",
     1098: "\u00B8",
     802: "\u2015",
-    810: "\u259A",   # DEC graphics checkerboard
+    810: "\u259A",   # the quadrant checkerboard (DEC graphics uses 689, U+2592)
     811: "\u2409", 812: "\u240C", 813: "\u240D", 814: "\u240A",
     815: "\u2424", 816: "\u240B",
     817: "\u23BA", 818: "\u23BB", 819: "\u23AF", 820: "\u23BC", 821: "\u23BD",
@@ -99,8 +99,11 @@ GREEK = [c for c in range(0x0391, 0x03AA) if c != 0x03A2] + list(range(0x03B1, 0
 # nothing a host would mean as text.
 FILLER_BLOCKS = [(0x2500, 0x2580), (0x2580, 0x25A0), (0x25A0, 0x2600)]
 
+# DEC Special Graphics. 0x61 "a" is the checkerboard, which DEC terminals,
+# xterm, the Linux console and libvterm all show as U+2592 MEDIUM SHADE:
+# code page 437's 0xB1 (TCS 689), drawn from the first terminal font.
 DEC_GRAPHICS = {
-    95: TCS_SPACE, 96: 516, 97: 810, 98: 811, 99: 812, 100: 813, 101: 814,
+    95: TCS_SPACE, 96: 516, 97: 689, 98: 811, 99: 812, 100: 813, 101: 814,
     102: 760, 103: 753, 104: 815, 105: 816, 106: 729, 107: 703, 108: 730,
     109: 704, 110: 709, 111: 817, 112: 818, 113: 708, 114: 820, 115: 821,
     116: 707, 117: 692, 118: 705, 119: 706, 120: 691, 121: 755, 122: 754,

@@ -58,8 +58,10 @@ constexpr CpInTable makeDecTable(const DecPair (&pairs)[N], int zeroFrom = 0, in
     return t;
 }
 
+// 97 ("a") is the checkerboard: U+2592 MEDIUM SHADE (code page 437 0xB1), as
+// in the VT100 set below and on DEC terminals, xterm and the Linux console.
 constexpr DecPair kVt200Dsg[] = {
-    {48, 760}, {64, 768}, {80, 787}, {95, 544}, {96, 645}, {97, 810},
+    {48, 760}, {64, 768}, {80, 787}, {95, 544}, {96, 645}, {97, 689},
     {98, 811}, {99, 812}, {100, 813}, {101, 814}, {102, 760}, {103, 753},
     {104, 815}, {105, 816}, {106, 729}, {107, 703}, {108, 730}, {109, 704},
     {110, 709}, {111, 817}, {112, 801}, {113, 708}, {114, 820}, {115, 821},

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ansi.h"
 #include "em.h"
@@ -193,6 +194,61 @@ TEST(AnsiCharSet, Vt100SetsAndAlternateTables)
     EXPECT_EQ(Vt100GetTCSChar(t, 5 << 8 | 0x05), alt2[0x85]);
     t->Alt1CPtoTCS = loaded1;
     t->Alt2CPtoTCS = loaded2;
+}
+
+// The first cell's pixels after `bytes`, in a session of terminal type
+// `name` with UTF-8 input (`utf8`) or without.
+std::vector<RasterPixel> FirstCellAfter(const char* name, bool utf8, const std::string& bytes, unsigned* unicode)
+{
+    TesConfig c;
+    tes_defaults(&c);
+    c.emode = EmModeFromName(name);
+    c.lines = 2;
+    c.cols = 4;
+    c.mbmode = utf8 ? 1 : 0;
+    c.cpfile = tes_codepage_file();
+    std::string err;
+    TeSession* s = tes_open(c, &err);
+    EXPECT_NE(s, nullptr) << name << ": " << err;
+    std::vector<RasterPixel> cell;
+    if (!s) return cell;
+    tes_feed(s, bytes.data(), bytes.size());
+    *unicode = EmCellUnicode(s->lpte, s->lpte->_vscreen[0][0]);
+    for (int y = 2; y < 2 + c.cellh; y++)
+        for (int x = 5; x < 5 + c.cellw; x++) cell.push_back(pglheadless_pixel(s->pgl, x, y));
+    tes_close(s);
+    return cell;
+}
+
+// DEC Special Graphics "a" is the checkerboard: U+2592 MEDIUM SHADE (code
+// page 437 0xB1) as on DEC terminals, xterm and the Linux console. It
+// copies as that character and is drawn with that glyph, not with the
+// quadrant pattern U+259A.
+TEST(AnsiCharSet, DecGraphicsCheckerboardIsMediumShade)
+{
+    ASSERT_FALSE(tes_codepage_file().empty());
+    unsigned u = 0;
+    const std::vector<RasterPixel> shade = FirstCellAfter("linux", true, "\xe2\x96\x92", &u);
+    ASSERT_EQ(u, 0x2592u);
+    const std::vector<RasterPixel> quadrants = FirstCellAfter("linux", true, "\xe2\x96\x9a", &u);
+    ASSERT_EQ(u, 0x259Au);
+    ASSERT_NE(shade, quadrants);
+    struct Case {
+        const char* term;
+        bool utf8;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"vt100", false, "\x1b(0a"},
+        {"vt220", false, "\x1b(0a"},
+        {"vt420", false, "\x1b)0\x0e" "a"},
+        {"linux", true, "\x0e" "a"},  // G1 is the graphics set at reset
+    };
+    for (const Case& k : cases) {
+        std::vector<RasterPixel> drawn = FirstCellAfter(k.term, k.utf8, k.bytes, &u);
+        EXPECT_EQ(u, 0x2592u) << k.term;
+        EXPECT_TRUE(drawn == shade) << k.term;
+    }
 }
 
 TEST(AnsiCharSet, SetOfAReceivedByte)

@@ -10,6 +10,18 @@ push "\e(0"
 expect G0 15
 expect _emstate 0
 
+# DEC Special Graphics "a" is the checkerboard, U+2592 MEDIUM SHADE, in the
+# VT100 set, the VT220 set and the Linux console's G1 alike.
+term vt100 3x20
+push "\e(0a\e(Ba"
+row 0 "▒a"
+term vt220 3x20
+push "\e(0a\e(Ba"
+row 0 "▒a"
+term linux 3x20
+push "\x0ea\x0fa"
+row 0 "▒a"
+
 # VT100: "0" is the VT100 line-drawing set (number 2), drawn from its own
 # table; below "_" it is ASCII.
 term vt100 3x20
