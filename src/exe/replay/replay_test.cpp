@@ -231,15 +231,15 @@ const char kFirstText[] = "hello \xc3\xa9 \xe2\x94\x80\n";
 // as with RDROOT naming that tree, and nothing to complain about.
 TEST_F(Replay, FromTheBuildTreeWithoutRdroot)
 {
-    const char* tree = getenv("RDROOT");
-    ASSERT_NE(tree, nullptr) << "RDROOT must name the source tree";
+    const std::string tree = kestrel_dev_root();
+    ASSERT_FALSE(tree.empty()) << "no source tree: RDROOT unset and not run from a build tree";
     std::vector<std::string> args = {"--size", "5x40", "--png", dir + "/plain.png", "-"};
     Result plain = RunAs(KESTREL_REPLAY, nullptr, args, kFirstText);
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(Lines(plain.out).at(1), "hello é ─");
     args[3] = dir + "/tree.png";
-    Result withTree = RunAs(KESTREL_REPLAY, tree, args, kFirstText);
+    Result withTree = RunAs(KESTREL_REPLAY, tree.c_str(), args, kFirstText);
     ASSERT_EQ(withTree.status, 0) << withTree.err;
     EXPECT_EQ(withTree.out, plain.out);
     std::string image = ReadFile(dir + "/plain.png");

@@ -2,6 +2,8 @@
 // and the shipped data file.
 #include "tcs.h"
 
+#include "paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -570,10 +572,10 @@ class TcsDataFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* root = std::getenv("RDROOT");
-        if (!root || !*root)
-            GTEST_SKIP() << "RDROOT not set";
-        path = std::string(root) + "/src/lib/tcs/codepage.dat";
+        std::string root = kestrel_dev_root();
+        if (root.empty())
+            GTEST_SKIP() << "no source tree: RDROOT unset and not run from a build tree";
+        path = root + "/src/lib/tcs/codepage.dat";
         struct stat st;
         if (stat(path.c_str(), &st) != 0)
             GTEST_SKIP() << path << " not present";

@@ -583,11 +583,13 @@ private slots:
     // places it looked in; later sessions do not say it again.
     void missingResourcesAreSaidOnce()
     {
-        const std::string tree = getenv("RDROOT") ? getenv("RDROOT") : "";
+        const char* given = getenv("RDROOT");
+        const std::string tree = given ? given : "";
+        auto restoreRdroot = [&] { given ? setenv("RDROOT", tree.c_str(), 1) : unsetenv("RDROOT"); };
         const std::string bogus = home.path().toStdString() + "/no-tree";
         setenv("RDROOT", bogus.c_str(), 1);
         if (!app_resource_path().empty()) {
-            setenv("RDROOT", tree.c_str(), 1);
+            restoreRdroot();
             QSKIP("an installed resource directory exists");
         }
         writeDefaultSession({});
@@ -604,7 +606,7 @@ private slots:
         fflush(stderr);
         dup2(saved, 2);
         ::close(saved);
-        setenv("RDROOT", tree.c_str(), 1);
+        restoreRdroot();
         std::ifstream in(errFile);
         const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kelentry.h"
+#include "paths.h"
 #include "pglqt.h"
 
 namespace {
@@ -547,9 +548,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    const char* root = getenv("RDROOT");
-    if (root && root[0] == '/')
-        g_resourcedir = std::string(root) + "/src/lib/pgl/vrn/resources";
+    g_resourcedir = kestrel_resource_dir();
     winsetargs(argc, argv);
     if (!pglqt_application())
         return 1;

@@ -17,8 +17,7 @@ namespace {
 
 std::string CodePageFile()
 {
-    const char* root = getenv("RDROOT");
-    return root && root[0] == '/' ? std::string(root) + "/src/lib/tcs/codepage.dat" : "";
+    return tes_codepage_file();
 }
 
 class Em : public testing::Test {

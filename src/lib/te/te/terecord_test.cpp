@@ -14,6 +14,7 @@
 #include "em/em.h"
 #include "error.h"
 #include "lstr.h"
+#include "paths.h"
 #include "pglheadless.h"
 #include "te/te.h"
 #include "te/tesb.h"
@@ -22,8 +23,7 @@ namespace {
 
 std::string codepageFile()
 {
-    const char* root = std::getenv("RDROOT");
-    return std::string(root ? root : "") + "/src/lib/tcs/codepage.dat";
+    return kestrel_codepage_file();
 }
 
 // A record built as the application builds it, less the display: defaults,

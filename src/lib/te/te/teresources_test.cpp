@@ -17,16 +17,22 @@ class MissingResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* root = std::getenv("RDROOT");
-        ASSERT_NE(root, nullptr) << "RDROOT must name the source tree";
-        tree = root;
+        if (const char* root = std::getenv("RDROOT")) {
+            hadRdroot = true;
+            savedRdroot = root;
+        }
+        tree = kestrel_dev_root();
+        ASSERT_FALSE(tree.empty()) << "no source tree: RDROOT unset and not run from a build tree";
         char tmpl[] = "/tmp/kestrel-res-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         scratch = tmpl;
     }
     void TearDown() override
     {
-        setenv("RDROOT", tree.c_str(), 1);
+        if (hadRdroot)
+            setenv("RDROOT", savedRdroot.c_str(), 1);
+        else
+            unsetenv("RDROOT");
         font_setdirectories(nullptr, 0);
         rmdir(scratch.c_str());
     }
@@ -47,6 +53,8 @@ protected:
         return text.find(part) != std::string::npos;
     }
     std::string tree, scratch;
+    bool hadRdroot = false;
+    std::string savedRdroot;
 };
 
 TEST_F(MissingResources, NothingToSayWhenAllIsThere)

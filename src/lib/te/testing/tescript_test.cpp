@@ -4,6 +4,9 @@
 
 #include "tescript.h"
 
+#include "paths.h"
+#include "teheadless.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,18 +21,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// RDROOT's tree, or the source tree of the build tree the test runs from.
 std::string SourceRoot()
 {
-    const char* root = getenv("RDROOT");
-    return root && root[0] == '/' ? root : "";
+    return kestrel_dev_root();
 }
 
 std::string CodePageFile()
 {
-    std::string root = SourceRoot();
-    if (root.empty()) return "";
-    std::string path = root + "/src/lib/tcs/codepage.dat";
-    return fs::exists(path) ? path : "";
+    return tes_codepage_file();
 }
 
 // KTS_SCRIPTS (colon-separated paths) runs those scripts instead of the
@@ -102,7 +102,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Script);
 
 TEST(ScriptDiscovery, FindsTheScriptsOfTheTree)
 {
-    ASSERT_FALSE(SourceRoot().empty()) << "RDROOT must name the source tree";
+    ASSERT_FALSE(SourceRoot().empty()) << "no source tree: RDROOT unset and not run from a build tree";
     EXPECT_FALSE(FindScripts().empty());
 }
 

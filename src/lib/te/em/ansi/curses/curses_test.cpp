@@ -77,12 +77,6 @@ const Term kTerms[] = {
     {"ansi", EM_ANSI, false, "rep", true},
 };
 
-std::string SourceRoot()
-{
-    const char* r = getenv("RDROOT");
-    return r && *r ? r : ".";
-}
-
 TeSession* OpenSession(const Term& term, std::string* err)
 {
     TesConfig c;
@@ -91,7 +85,7 @@ TeSession* OpenSession(const Term& term, std::string* err)
     c.lines = kLines;
     c.cols = kCols;
     c.mbmode = term.utf8 ? 1 : 0;
-    c.cpfile = SourceRoot() + "/src/lib/tcs/codepage.dat";
+    c.cpfile = tes_codepage_file();
     c.cptrxin = term.utf8 ? "STD ISO 8859-1 Latin 1" : "STD 437 MS-DOS Latin US";
     return tes_open(c, err);
 }

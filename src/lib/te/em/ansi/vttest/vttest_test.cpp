@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "em.h"
+#include "paths.h"
 #include "ptyhost.h"
 #include "tcs.h"
 #include "teheadless.h"
@@ -70,10 +71,10 @@ constexpr int kQuietMs = 60;
 // terminal, and waiting for it would cost every run its time.
 constexpr int kFinishMs = 0;
 
+// RDROOT's tree, or the source tree of the build tree the test runs from.
 std::string SourceRoot()
 {
-    const char* root = getenv("RDROOT");
-    return root && root[0] == '/' ? root : "";
+    return kestrel_dev_root();
 }
 
 fs::path HarnessDir() { return fs::path(SourceRoot()) / "src/lib/te/em/ansi/vttest"; }
@@ -407,7 +408,7 @@ private:
         // vttest writes single bytes, 8-bit controls and DEC multinational
         // characters included: the user of a VT session has UTF-8 off.
         c.mbmode = 0;
-        c.cpfile = SourceRoot() + "/src/lib/tcs/codepage.dat";
+        c.cpfile = tes_codepage_file();
         std::string err;
         session_ = tes_open(c, &err);
         if (!session_) {
@@ -642,7 +643,7 @@ TEST(VttestSteps, ScreenDumpKeepsEveryCellAndTheLineSizes)
     tes_defaults(&c);
     c.emode = EM_VT100;
     c.mbmode = 0;
-    c.cpfile = SourceRoot() + "/src/lib/tcs/codepage.dat";
+    c.cpfile = tes_codepage_file();
     std::string err;
     TeSession* s = tes_open(c, &err);
     ASSERT_NE(s, nullptr) << err;
