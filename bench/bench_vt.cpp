@@ -1,14 +1,36 @@
-// Terminal benchmark: one seeded, reproducible VT byte stream (dense text
-// with scrolling, frequent SGR changes, cursor motion and erases, scroll
-// regions with insert/delete line, some UTF-8), fed in 64 KiB blocks to our
-// engine (painting into its memory surface, as the program works) and, in
-// the same run, to libvterm (with its screen layer) and libtsm, at 80x25
-// and 200x60. Prints MiB/s for each and our ratio to each.
+// Terminal benchmark: our engine against libvterm and libtsm on three
+// seeded, reproducible VT byte streams (vt_streams.h):
+//   mixed  dense text with scrolling, frequent SGR changes, cursor motion
+//          and erases, scroll regions with insert/delete line, some UTF-8
+//          (the stream of earlier runs: same seed, same bytes);
+//   text   lines as `ls --color -lR` or a compiler's log gives them;
+//   app    a full-screen monitor and editor redrawing in place.
+// Each is fed in 64 KiB blocks to the three terminals in the same run, at
+// 80x25 and at 132x60 (columns x lines; 132 columns is the widest screen
+// our engine holds, so the peers run that size too and the ratios compare
+// like with like), the terminals taking turns, the best of N runs.
 //
-//   kestrel-bench-vt [--quick] [--mib N] [--seed N] [--dump FILE]
+// How ours paints: a whole block goes through ttyout, then the changed part
+// of the screen is painted once into the memory surface (ttflush, vidsync),
+// as the window paints at most once per frame. libvterm runs its screen
+// layer and flushes its damage once per block; libtsm keeps its screen.
+// Neither of them draws pixels.
 //
-// --quick feeds a small stream only to prove that everything runs.
+// Prints MiB/s for each terminal with ours/libvterm and ours/libtsm for
+// every stream and size, a summary against the targets (ours >= 2.5 x
+// libvterm and >= 2 x libtsm), and what one session of ours takes: the
+// engine's allocations and the window's pixels, with 10,000 lines of
+// scrollback (target: at most 8 MiB for an 80x25 tab). The machine may be
+// busy with other work: only the ratios, measured side by side, mean much.
+//
+//   kestrel-bench-vt [--quick] [--stream mixed|text|app|all] [--mib N]
+//                    [--runs N] [--seed N] [--dump FILE]
+//
+// --quick feeds small streams once, only to prove that everything runs.
+// --dump FILE writes one stream made for 80x25 (--stream, default mixed)
+// and exits: the whole-program benchmark shows it in each terminal.
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +38,7 @@
 #include <vector>
 
 #include "teheadless.h"
+#include "vt_streams.h"
 
 #ifdef KESTREL_HAVE_VTERM
 #include <vterm.h>
@@ -27,98 +50,40 @@
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;
+constexpr int kScrollback = 10000;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kTabTarget = 8 * kMiB;
 
-// splitmix64: a fixed, portable sequence for a given seed.
-struct Random {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+struct Screen {
+    const char* label;
+    int lines, cols;
 };
+const Screen kScreens[] = {{"80x25", 25, 80}, {"132x60", 60, 132}};
 
-void Append(std::string* out, const char* fmt, int a, int b = 0)
+// Calls feed(data, n) for each block of the stream; the seconds it took.
+template <typename Feed>
+double TimeBlocks(const std::string& stream, Feed feed)
 {
-    char buf[32];
-    int n = snprintf(buf, sizeof buf, fmt, a, b);
-    out->append(buf, static_cast<size_t>(n));
+    auto t0 = std::chrono::steady_clock::now();
+    for (size_t off = 0; off < stream.size(); off += kBlock)
+        feed(stream.data() + off, stream.size() - off < kBlock ? stream.size() - off : kBlock);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// One piece of output of a full-screen program or a fast-scrolling log.
-void Piece(std::string* out, Random* r, int lines, int cols)
-{
-    static const char* const kUtf8[] = {"é", "ü", "ß", "€", "─", "│", "┌", "λ", "→", "…"};
-    int kind = r->below(100);
-    if (kind < 55) {
-        // A line of text in a few attribute runs, then CR LF (scrolls at the bottom).
-        int len = 20 + r->below(cols > 20 ? cols - 20 : 1);
-        for (int i = 0; i < len;) {
-            if (r->below(6) == 0) Append(out, "\x1b[%d;%dm", r->below(2), 30 + r->below(8));
-            int run = 1 + r->below(12);
-            for (int k = 0; k < run && i < len; k++, i++) {
-                if (r->below(40) == 0) out->append(kUtf8[r->below(10)]);
-                else out->push_back(static_cast<char>(0x20 + r->below(95)));
-            }
-        }
-        out->append("\x1b[0m\r\n");
-    } else if (kind < 70) {
-        // Cursor motion and a short write.
-        Append(out, "\x1b[%d;%dH", 1 + r->below(lines), 1 + r->below(cols));
-        Append(out, "\x1b[%d;4%dm", r->below(2) ? 1 : 7, r->below(8));
-        for (int k = 0, n = 1 + r->below(30); k < n; k++) out->push_back(static_cast<char>('A' + r->below(26)));
-        out->append("\x1b[m");
-    } else if (kind < 80) {
-        // Erases: in line, in display below, characters.
-        Append(out, "\x1b[%d;%dH", 1 + r->below(lines), 1 + r->below(cols));
-        static const char* const kErase[] = {"\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[5X"};
-        out->append(kErase[r->below(5)]);
-    } else if (kind < 92) {
-        // A scroll region with line inserts and deletes, then the region reset.
-        int top = 1 + r->below(lines / 2 + 1), bottom = top + r->below(lines - top + 1);
-        Append(out, "\x1b[%d;%dr", top, bottom);
-        Append(out, "\x1b[%d;1H", top + r->below(bottom - top + 1));
-        Append(out, r->below(2) ? "\x1b[%dL" : "\x1b[%dM", 1 + r->below(3));
-        Append(out, "\x1b[%d;1H", bottom);
-        for (int k = 0; k < 3; k++) out->append("scrolling inside the region\n");
-        out->append("\x1b[r");
-    } else if (kind < 97) {
-        // Tabs and backspaces.
-        out->append("\tcol\tcol\tcol\b\b\bx\r\n");
-    } else {
-        // A screen clear now and then, as full-screen programs do.
-        out->append("\x1b[H\x1b[2J");
-    }
-}
-
-std::string MakeStream(size_t bytes, uint64_t seed, int lines, int cols)
-{
-    std::string out;
-    out.reserve(bytes + 512);
-    Random r{seed};
-    while (out.size() < bytes) Piece(&out, &r, lines, cols);
-    out.resize(bytes);
-    return out;
-}
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-double MiBs(size_t bytes, double secs) { return secs > 0 ? bytes / (1024.0 * 1024.0) / secs : 0; }
-
-// A headless session of ours, built as the application builds one.
+// A headless session of ours, built as the application builds one, with
+// `scrollback` lines kept.
 TeSession* OpenOurs(int lines, int cols, int emode, std::string* err)
 {
-    return tes_open_emulation(emode, lines, cols, err);
+    TesConfig c;
+    tes_defaults(&c);
+    c.emode = emode;
+    c.lines = lines;
+    c.cols = cols;
+    c.scrollback = kScrollback;
+    c.cpfile = tes_codepage_file();
+    return tes_open(c, err);
 }
 
-// Ours: every block through ttyout, then the batch painted (ttflush) and
-// the caret placed, as the data pump does after its reads.
 double RunOurs(const std::string& stream, int lines, int cols, int emode)
 {
     std::string err;
@@ -127,40 +92,34 @@ double RunOurs(const std::string& stream, int lines, int cols, int emode)
         fprintf(stderr, "kestrel-bench-vt: %s\n", err.c_str());
         return -1;
     }
-    auto t0 = std::chrono::steady_clock::now();
-    for (size_t off = 0; off < stream.size(); off += kBlock) {
-        size_t n = stream.size() - off < kBlock ? stream.size() - off : kBlock;
-        tes_feed(s, stream.data() + off, n);
+    double secs = TimeBlocks(stream, [s](const char* p, size_t n) {
+        tes_feed(s, p, n);
         s->replies.clear();
-    }
-    auto t1 = std::chrono::steady_clock::now();
+    });
     tes_close(s);
-    return Seconds(t0, t1);
+    return secs;
 }
 
 #ifdef KESTREL_HAVE_VTERM
-double RunVterm(const std::string& stream, int lines, int cols)
+double RunVterm(const std::string& stream, int lines, int cols, int)
 {
     VTerm* vt = vterm_new(lines, cols);
     vterm_set_utf8(vt, 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
-    auto t0 = std::chrono::steady_clock::now();
-    for (size_t off = 0; off < stream.size(); off += kBlock) {
-        size_t n = stream.size() - off < kBlock ? stream.size() - off : kBlock;
-        vterm_input_write(vt, stream.data() + off, n);
+    double secs = TimeBlocks(stream, [vt, screen](const char* p, size_t n) {
+        vterm_input_write(vt, p, n);
         vterm_screen_flush_damage(screen);
-    }
-    auto t1 = std::chrono::steady_clock::now();
+    });
     vterm_free(vt);
-    return Seconds(t0, t1);
+    return secs;
 }
 #endif
 
 #ifdef KESTREL_HAVE_TSM
 void TsmWrite(struct tsm_vte*, const char*, size_t, void*) {}
 
-double RunTsm(const std::string& stream, int lines, int cols)
+double RunTsm(const std::string& stream, int lines, int cols, int)
 {
     struct tsm_screen* screen = nullptr;
     struct tsm_vte* vte = nullptr;
@@ -170,57 +129,200 @@ double RunTsm(const std::string& stream, int lines, int cols)
         tsm_screen_unref(screen);
         return -1;
     }
-    auto t0 = std::chrono::steady_clock::now();
-    for (size_t off = 0; off < stream.size(); off += kBlock) {
-        size_t n = stream.size() - off < kBlock ? stream.size() - off : kBlock;
-        tsm_vte_input(vte, stream.data() + off, n);
-    }
-    auto t1 = std::chrono::steady_clock::now();
+    double secs = TimeBlocks(stream, [vte](const char* p, size_t n) { tsm_vte_input(vte, p, n); });
     tsm_vte_unref(vte);
     tsm_screen_unref(screen);
-    return Seconds(t0, t1);
+    return secs;
 }
 #endif
 
-// Our memory for one session of the given size: everything the record
-// holds through the engine's allocator.
-size_t OurMemory(int lines, int cols, int emode)
+struct Terminal {
+    const char* name;
+    const char* how;      // how it is driven, for the output
+    const char* missing;  // why it is not in this build; null when it is
+    double (*run)(const std::string& stream, int lines, int cols, int emode);
+};
+
+// Ours first: the ratios divide by the others.
+const Terminal kTerminals[] = {
+    {"ours", "block fed, then the changed screen painted once", nullptr, RunOurs},
+#ifdef KESTREL_HAVE_VTERM
+    {"libvterm", "screen layer, damage flushed per block", nullptr, RunVterm},
+#else
+    {"libvterm", "", "libvterm-dev missing at build time", nullptr},
+#endif
+#ifdef KESTREL_HAVE_TSM
+    {"libtsm", "screen only", nullptr, RunTsm},
+#else
+    {"libtsm", "", "libtsm-dev missing at build time", nullptr},
+#endif
+};
+constexpr size_t kTerminalCount = sizeof kTerminals / sizeof kTerminals[0];
+
+const char* Verdict(bool met) { return met ? "met" : "not met"; }
+
+// printf into a line kept for Print, which drops the padding at its end.
+[[gnu::format(printf, 2, 3)]] void Add(std::string* line, const char* fmt, ...)
+{
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n > 0) line->append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+void Print(std::string line)
+{
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    puts(line.c_str());
+}
+
+// What the summary needs of one stream at one size: MiB/s per terminal
+// (0 when it did not run).
+struct Result {
+    const VtStream* stream;
+    const Screen* screen;
+    double rate[kTerminalCount];
+};
+
+struct Options {
+    size_t bytes;
+    int runs;
+    uint64_t seed;
+    int emode;
+};
+
+Result Measure(const VtStream& vs, const Screen& sc, const Options& o)
+{
+    Result res{&vs, &sc, {}};
+    std::string stream = VtStreamMake(vs, o.bytes, o.seed, sc.lines, sc.cols);
+    double best[kTerminalCount] = {};
+    // Taking turns: a burst of other work on the machine slows each alike.
+    for (int run = 0; run < o.runs; run++) {
+        for (size_t t = 0; t < kTerminalCount; t++) {
+            if (!kTerminals[t].run) continue;
+            double secs = kTerminals[t].run(stream, sc.lines, sc.cols, o.emode);
+            if (secs > 0 && (best[t] == 0 || secs < best[t])) best[t] = secs;
+        }
+    }
+    printf("\n%s %s: %.2f MiB, seed %llu, best of %d\n", vs.name, sc.label, o.bytes / kMiB,
+           static_cast<unsigned long long>(o.seed), o.runs);
+    for (size_t t = 0; t < kTerminalCount; t++) {
+        const Terminal& term = kTerminals[t];
+        if (term.missing) {
+            printf("  %-9s not built in (%s)\n", term.name, term.missing);
+            continue;
+        }
+        res.rate[t] = best[t] > 0 ? o.bytes / kMiB / best[t] : 0;
+        std::string line;
+        Add(&line, "  %-9s %8.1f MiB/s  %-48s", term.name, res.rate[t], term.how);
+        if (t > 0 && res.rate[t] > 0) Add(&line, "  ours/%-8s %.2f", term.name, res.rate[0] / res.rate[t]);
+        Print(line);
+    }
+    return res;
+}
+
+// Targets: ours >= 2.5 x libvterm, >= 2 x libtsm.
+void Summary(const std::vector<Result>& results)
+{
+    static const double kTargets[kTerminalCount] = {0, 2.5, 2.0};
+    printf("\nsummary: ours / peer, MiB/s against MiB/s in the same run at the same screen size\n");
+    std::string head;
+    Add(&head, "  %-7s %-7s", "stream", "size");
+    for (size_t t = 1; t < kTerminalCount; t++) {
+        std::string ratio = std::string("ours/") + kTerminals[t].name;
+        Add(&head, "  %-14s %-7s %-8s", ratio.c_str(), "target", "");
+    }
+    Print(head);
+    for (const Result& r : results) {
+        std::string line;
+        Add(&line, "  %-7s %-7s", r.stream->name, r.screen->label);
+        for (size_t t = 1; t < kTerminalCount; t++) {
+            char target[16];
+            snprintf(target, sizeof target, ">= %.1f", kTargets[t]);
+            if (r.rate[t] > 0 && r.rate[0] > 0) {
+                double ratio = r.rate[0] / r.rate[t];
+                Add(&line, "  %-14.2f %-7s %-8s", ratio, target, Verdict(ratio >= kTargets[t]));
+            } else {
+                Add(&line, "  %-14s %-7s %-8s", "-", target, "");
+            }
+        }
+        Print(line);
+    }
+}
+
+// Lines of text enough to fill the scrollback, as they come from a host.
+std::string FillerLines(int count, int cols)
+{
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        char buf[32];
+        int n = snprintf(buf, sizeof buf, "line %d ", i);
+        out.append(buf, static_cast<size_t>(n));
+        out.append(static_cast<size_t>(cols > n + 1 ? cols - n - 1 : 0), 'x');
+        out.append("\r\n");
+    }
+    return out;
+}
+
+// What one session of ours takes: the engine's allocations (the live
+// bytes of its allocator, before and after) once opened and after `fill`
+// lines of output, and the window's pixels. Returns the larger total.
+double Memory(const char* label, int lines, int cols, int emode, int fill)
 {
     size_t before = EmAllocLiveBytes();
     std::string err;
     TeSession* s = OpenOurs(lines, cols, emode, &err);
-    if (!s) return 0;
-    size_t used = EmAllocLiveBytes() - before;
+    if (!s) {
+        printf("  %s: %s\n", label, err.c_str());
+        return 0;
+    }
+    size_t opened = EmAllocLiveBytes() - before;
+    TimeBlocks(FillerLines(fill, cols), [s](const char* p, size_t n) { tes_feed(s, p, n); });
+    size_t full = EmAllocLiveBytes() - before;
+    const RasterSurface* surface = s->pgl->psd;
+    size_t pixels = surface ? static_cast<size_t>(surface->stride) * static_cast<size_t>(surface->height) : 0;
+    size_t engine = full > opened ? full : opened;
+    printf("  %s, %d lines of scrollback (%d stored):\n", label, s->lpte->_sb.sblinemax, s->lpte->_sb.sblastline);
+    printf("    engine   %6.2f MiB opened, %6.2f MiB after %d lines of output\n", opened / kMiB, full / kMiB, fill);
+    if (surface)
+        printf("    surface  %6.2f MiB (%dx%d pixels of 4 bytes: 8x16 cells and the margins)\n", pixels / kMiB,
+               surface->width, surface->height);
+    printf("    total    %6.2f MiB\n", (engine + pixels) / kMiB);
     tes_close(s);
-    return used;
+    return static_cast<double>(engine + pixels);
 }
 
-void Size(const char* label, int lines, int cols, size_t bytes, uint64_t seed, int emode)
+// fill: the lines of output before the second look (--quick: a few).
+void MemorySection(int emode, int fill)
 {
-    std::string stream = MakeStream(bytes, seed, lines, cols);
-    int ourlines = lines < TE_MAXLINES ? lines : TE_MAXLINES;
-    int ourcols = cols < TE_MAXCOLS ? cols : TE_MAXCOLS;
-    double mib = bytes / (1024.0 * 1024.0);
-    printf("\n%s: %.1f MiB, seed %llu\n", label, mib, static_cast<unsigned long long>(seed));
-    double ours = RunOurs(stream, ourlines, ourcols, emode);
-    double oursrate = MiBs(bytes, ours);
-    if (ourcols != cols || ourlines != lines)
-        printf("  ours      %8.1f MiB/s  (%dx%d: the engine's limit is %d columns)\n", oursrate, ourlines, ourcols,
-               TE_MAXCOLS);
-    else
-        printf("  ours      %8.1f MiB/s  (painting into the surface)\n", oursrate);
-#ifdef KESTREL_HAVE_VTERM
-    double vt = MiBs(bytes, RunVterm(stream, lines, cols));
-    printf("  libvterm  %8.1f MiB/s  (screen layer)   ours/libvterm %.2f\n", vt, vt > 0 ? oursrate / vt : 0);
-#else
-    printf("  libvterm  not built in (libvterm-dev missing)\n");
-#endif
-#ifdef KESTREL_HAVE_TSM
-    double tsm = MiBs(bytes, RunTsm(stream, lines, cols));
-    printf("  libtsm    %8.1f MiB/s                   ours/libtsm   %.2f\n", tsm, tsm > 0 ? oursrate / tsm : 0);
-#else
-    printf("  libtsm    not built in (libtsm-dev missing)\n");
-#endif
+    printf("\nmemory of one session of ours (a tab's engine and window surface; the widget's\n"
+           "Qt objects and the process's code are not counted here):\n");
+    double tab = Memory("80x25", 25, 80, emode, fill);
+    Memory("200x60 asked for, 132x60 ours (the engine holds at most 132 columns)", 60, TE_MAXCOLS, emode, fill);
+    printf("  target: at most 8 MiB for an 80x25 tab with 10,000 lines of scrollback: %.2f MiB, %s\n", tab / kMiB,
+           Verdict(tab > 0 && tab <= kTabTarget));
+}
+
+int Dump(const char* path, const VtStream& vs, size_t bytes, uint64_t seed)
+{
+    std::string s = VtStreamMake(vs, bytes, seed, 25, 80);
+    FILE* f = fopen(path, "wb");
+    bool ok = f && fwrite(s.data(), 1, s.size(), f) == s.size();
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok) {
+        fprintf(stderr, "kestrel-bench-vt: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+int Usage()
+{
+    fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--stream mixed|text|app|all] [--mib N] [--runs N] [--seed N] "
+                    "[--dump FILE]\n");
+    return 2;
 }
 
 }  // namespace
@@ -229,44 +331,56 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     double mib = 16;
-    uint64_t seed = 4;
+    Options o{0, 3, 4, EM_TTY};
     const char* dump = nullptr;
+    const char* only = nullptr;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--quick")) quick = true;
         else if (!strcmp(argv[i], "--mib") && i + 1 < argc) mib = atof(argv[++i]);
-        else if (!strcmp(argv[i], "--seed") && i + 1 < argc) seed = strtoull(argv[++i], nullptr, 10);
+        else if (!strcmp(argv[i], "--runs") && i + 1 < argc) o.runs = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--seed") && i + 1 < argc) o.seed = strtoull(argv[++i], nullptr, 10);
         else if (!strcmp(argv[i], "--dump") && i + 1 < argc) dump = argv[++i];
-        else {
-            fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--mib N] [--seed N] [--dump FILE]\n");
-            return 2;
-        }
+        else if (!strcmp(argv[i], "--stream") && i + 1 < argc) only = argv[++i];
+        else return Usage();
     }
-    if (quick) mib = 0.25;
+    if (only && strcmp(only, "all") && !VtStreamFind(only)) return Usage();
+    if (quick) {
+        mib = 0.0625;
+        o.runs = 1;
+    }
     if (mib <= 0 || mib > 4096) mib = 16;
-    size_t bytes = static_cast<size_t>(mib * 1024 * 1024);
+    if (o.runs < 1 || o.runs > 100) o.runs = 3;
+    o.bytes = static_cast<size_t>(mib * kMiB);
 
     if (dump) {
-        // The 80x25 stream, for replaying it elsewhere (kestrel-replay, a terminal).
-        std::string s = MakeStream(bytes, seed, 25, 80);
-        FILE* f = fopen(dump, "wb");
-        if (!f || fwrite(s.data(), 1, s.size(), f) != s.size() || fclose(f) != 0) {
-            fprintf(stderr, "kestrel-bench-vt: cannot write %s\n", dump);
-            return 1;
+        if (only && !strcmp(only, "all")) {
+            fprintf(stderr, "kestrel-bench-vt: --dump writes one stream: name it with --stream\n");
+            return 2;
         }
-        return 0;
+        return Dump(dump, *VtStreamFind(only ? only : "mixed"), o.bytes, o.seed);
     }
 
-    int emode = EmFindProcs(EM_LINUX) ? EM_LINUX : EM_TTY;
-    printf("kestrel-bench-vt: the same stream in %zu KiB blocks to each terminal\n", kBlock / 1024);
-    if (emode == EM_TTY)
-        printf("note: the VT emulations are not built yet; ours runs the TTY emulation, which shows\n"
-               "escape sequences as text instead of acting on them, so its figure is not comparable.\n");
+    o.emode = EmFindProcs(EM_LINUX) ? EM_LINUX : EM_TTY;
+    printf("kestrel-bench-vt: each stream in %zu KiB blocks to each terminal, the same screen size for all\n"
+           "(sizes are columns x lines)\n",
+           kBlock / 1024);
+    printf("ours paints as the window does: the whole block is fed, then the changed screen is painted\n"
+           "once into the memory surface (at most one paint per frame)\n");
+    if (o.emode == EM_TTY)
+        printf("note: the VT emulations are not built; ours runs the TTY emulation, which shows escape\n"
+               "sequences as text instead of acting on them, so its figures are not comparable.\n");
     else
-        printf("ours: the \"linux\" emulation\n");
-    Size("80x25", 25, 80, bytes, seed, emode);
-    Size("200x60", 60, 200, bytes, seed, emode);
-    printf("\nmemory: %zu bytes through the engine's allocator for one 80x25 session "
-           "(default scrollback)\n",
-           OurMemory(25, 80, emode));
+        printf("ours: the \"linux\" emulation, %d lines of scrollback\n", kScrollback);
+    printf("figures are noisy on a shared machine: compare the ratios, measured side by side in this run\n");
+    printf("streams:\n");
+    for (const VtStream& vs : kVtStreams) printf("  %-6s %s\n", vs.name, vs.what);
+
+    std::vector<Result> results;
+    for (const VtStream& vs : kVtStreams) {
+        if (only && strcmp(only, "all") && strcmp(only, vs.name)) continue;
+        for (const Screen& sc : kScreens) results.push_back(Measure(vs, sc, o));
+    }
+    Summary(results);
+    MemorySection(o.emode, quick ? 100 : kScrollback + 200);
     return 0;
 }

@@ -1,0 +1,38 @@
+// The benchmark's VT byte streams: seeded and reproducible, each shaped
+// like one kind of real terminal output, made for a given screen size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// splitmix64: a fixed, portable sequence for a given seed.
+struct VtRandom {
+    uint64_t state;
+    uint64_t next()
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+};
+
+struct VtStream {
+    const char* name;  // as --stream takes it
+    const char* what;  // one line for the benchmark's output
+    // One piece of output (a line, a few lines or a frame) for a
+    // lines x cols screen, appended to *out.
+    void (*piece)(std::string* out, VtRandom* r, int lines, int cols);
+};
+
+// mixed, text, app.
+extern const VtStream kVtStreams[3];
+
+// The stream named `name`, or null.
+const VtStream* VtStreamFind(const char* name);
+
+// `bytes` bytes of the stream for a lines x cols screen (cut at that size,
+// possibly inside a sequence), the same for the same seed.
+std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols);
