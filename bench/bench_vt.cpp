@@ -30,7 +30,6 @@
 // --dump FILE writes one stream made for 80x25 (--stream, default mixed)
 // and exits: the whole-program benchmark shows it in each terminal.
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,17 +160,7 @@ constexpr size_t kTerminalCount = sizeof kTerminals / sizeof kTerminals[0];
 
 const char* Verdict(bool met) { return met ? "met" : "not met"; }
 
-// printf into a line kept for Print, which drops the padding at its end.
-[[gnu::format(printf, 2, 3)]] void Add(std::string* line, const char* fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n > 0) line->append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
-}
-
+// A line of the report, without the padding at its end.
 void Print(std::string line)
 {
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -216,8 +205,8 @@ Result Measure(const VtStream& vs, const Screen& sc, const Options& o)
         }
         res.rate[t] = best[t] > 0 ? o.bytes / kMiB / best[t] : 0;
         std::string line;
-        Add(&line, "  %-9s %8.1f MiB/s  %-48s", term.name, res.rate[t], term.how);
-        if (t > 0 && res.rate[t] > 0) Add(&line, "  ours/%-8s %.2f", term.name, res.rate[0] / res.rate[t]);
+        VtAppendf(&line, "  %-9s %8.1f MiB/s  %-48s", term.name, res.rate[t], term.how);
+        if (t > 0 && res.rate[t] > 0) VtAppendf(&line, "  ours/%-8s %.2f", term.name, res.rate[0] / res.rate[t]);
         Print(line);
     }
     return res;
@@ -229,23 +218,23 @@ void Summary(const std::vector<Result>& results)
     static const double kTargets[kTerminalCount] = {0, 2.5, 2.0};
     printf("\nsummary: ours / peer, MiB/s against MiB/s in the same run at the same screen size\n");
     std::string head;
-    Add(&head, "  %-7s %-7s", "stream", "size");
+    VtAppendf(&head, "  %-7s %-7s", "stream", "size");
     for (size_t t = 1; t < kTerminalCount; t++) {
         std::string ratio = std::string("ours/") + kTerminals[t].name;
-        Add(&head, "  %-14s %-7s %-8s", ratio.c_str(), "target", "");
+        VtAppendf(&head, "  %-14s %-7s %-8s", ratio.c_str(), "target", "");
     }
     Print(head);
     for (const Result& r : results) {
         std::string line;
-        Add(&line, "  %-7s %-7s", r.stream->name, r.screen->label);
+        VtAppendf(&line, "  %-7s %-7s", r.stream->name, r.screen->label);
         for (size_t t = 1; t < kTerminalCount; t++) {
             char target[16];
             snprintf(target, sizeof target, ">= %.1f", kTargets[t]);
             if (r.rate[t] > 0 && r.rate[0] > 0) {
                 double ratio = r.rate[0] / r.rate[t];
-                Add(&line, "  %-14.2f %-7s %-8s", ratio, target, Verdict(ratio >= kTargets[t]));
+                VtAppendf(&line, "  %-14.2f %-7s %-8s", ratio, target, Verdict(ratio >= kTargets[t]));
             } else {
-                Add(&line, "  %-14s %-7s %-8s", "-", target, "");
+                VtAppendf(&line, "  %-14s %-7s %-8s", "-", target, "");
             }
         }
         Print(line);

@@ -68,16 +68,6 @@ void MixedPiece(std::string* out, VtRandom* r, int lines, int cols)
 // Every draw from the generator is its own statement: the order in which a
 // compiler evaluates function arguments must not change the bytes.
 
-[[gnu::format(printf, 2, 3)]] void Appendf(std::string* out, const char* fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n > 0) out->append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
-}
-
 template <size_t N>
 const char* Pick(VtRandom* r, const char* const (&list)[N])
 {
@@ -139,7 +129,7 @@ void LsEntry(std::string* out, VtRandom* r)
     int day = 1 + r->below(28);
     int hour = r->below(24);
     int minute = r->below(60);
-    Appendf(out, "%s %2d kestrel users %9d %s %2d %02d:%02d ", kKinds[kind].perms, links, size, month, day, hour,
+    VtAppendf(out, "%s %2d kestrel users %9d %s %2d %02d:%02d ", kKinds[kind].perms, links, size, month, day, hour,
             minute);
     if (*kKinds[kind].colour) {
         out->append("\x1b[0m");
@@ -161,7 +151,7 @@ void LsDirectory(std::string* out, VtRandom* r)
     out->append("\r\n./");
     AppendPath(out, r);
     int total = r->below(5000);
-    Appendf(out, ":\r\ntotal %d\r\n", total);
+    VtAppendf(out, ":\r\ntotal %d\r\n", total);
 }
 
 // A diagnostic as a compiler prints it on a terminal: location and kind in
@@ -176,7 +166,7 @@ void Diagnostic(std::string* out, VtRandom* r)
     int col = 1 + r->below(80);
     out->append("\x1b[01m\x1b[K");
     AppendPath(out, r);
-    Appendf(out, ":%d:%d:\x1b[m\x1b[K ", line, col);
+    VtAppendf(out, ":%d:%d:\x1b[m\x1b[K ", line, col);
     out->append(Pick(r, kKinds));
     out->append("\x1b[m\x1b[K");
     AppendWords(out, r, 3 + r->below(8));
@@ -186,10 +176,10 @@ void Diagnostic(std::string* out, VtRandom* r)
     out->append(Pick(r, kFlags));
     out->append("\x1b[m\x1b[K]\r\n");
     int indent = 4 * r->below(4);
-    Appendf(out, "%5d | %*s", line, indent, "");
+    VtAppendf(out, "%5d | %*s", line, indent, "");
     AppendWords(out, r, 2 + r->below(8));
     out->append(";\r\n      | ");
-    Appendf(out, "%*s\x1b[01;32m\x1b[K^", indent, "");
+    VtAppendf(out, "%*s\x1b[01;32m\x1b[K^", indent, "");
     for (int k = 0, n = r->below(12); k < n; k++) out->push_back('~');
     out->append("\x1b[m\x1b[K\r\n");
 }
@@ -202,7 +192,7 @@ void ColourLog(std::string* out, VtRandom* r)
         int bold = r->below(3) == 0;
         int colour = 30 + r->below(8);
         if (r->below(4) == 0) out->append("\x1b[0m");
-        else Appendf(out, "\x1b[%s%dm", bold ? "1;" : "", colour);
+        else VtAppendf(out, "\x1b[%s%dm", bold ? "1;" : "", colour);
         int run = 1 + r->below(4);
         if (run > words - i) run = words - i;
         if (i) out->push_back(' ');
@@ -219,7 +209,7 @@ void Progress(std::string* out, VtRandom* r)
     int total = 100 + r->below(900);
     int done = r->below(total) + 1;
     for (int k = 0, n = 1 + r->below(5); k < n; k++) {
-        Appendf(out, "\r[%d/%d] Building CXX object ", done + k, total);
+        VtAppendf(out, "\r[%d/%d] Building CXX object ", done + k, total);
         AppendPath(out, r);
         out->append(".o\n");
     }
@@ -267,12 +257,12 @@ struct Row {
     }
     [[gnu::format(printf, 2, 3)]] void textf(const char* fmt, ...)
     {
-        char buf[256];
+        std::string s;
         va_list ap;
         va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
+        VtAppendv(&s, fmt, ap);
         va_end(ap);
-        text(buf);
+        text(s.c_str());
     }
     void sgr(const char* s) { out->append(s); }
 };
@@ -281,7 +271,7 @@ struct Row {
 // wraps, and the screen does not scroll under a redraw.
 Row StartRow(std::string* out, int row, int cols)
 {
-    Appendf(out, "\x1b[%d;1H", row);
+    VtAppendf(out, "\x1b[%d;1H", row);
     return Row{out, cols - 1};
 }
 
@@ -415,7 +405,7 @@ void EditorStatus(std::string* out, VtRandom* r, int lines, int cols)
     out->append("\x1b[K");
     int y = 1 + r->below(lines - 2 > 0 ? lines - 2 : 1);
     int x = 1 + r->below(cols);
-    Appendf(out, "\x1b[%d;%dH", y, x);
+    VtAppendf(out, "\x1b[%d;%dH", y, x);
 }
 
 // An editor's frame: the whole text area redrawn, a few lines scrolled in
@@ -430,12 +420,12 @@ void EditorFrame(std::string* out, VtRandom* r, int lines, int cols)
     } else if (kind < 6) {
         int n = 1 + r->below(3);
         int down = r->below(2);
-        Appendf(out, "\x1b[1;%dr", text);
+        VtAppendf(out, "\x1b[1;%dr", text);
         for (int k = 0; k < n; k++) {
             // Forward by a line feed at the region's bottom, back by a
             // reverse index at its top.
             if (down) out->append("\x1b[H\x1bM");
-            else Appendf(out, "\x1b[%d;1H\n", text);
+            else VtAppendf(out, "\x1b[%d;1H\n", text);
             EditorLine(out, r, down ? 1 : text, cols);
         }
         out->append("\x1b[r");
@@ -492,4 +482,19 @@ std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, in
     while (out.size() < bytes) stream.piece(&out, &r, lines, cols);
     out.resize(bytes);
     return out;
+}
+
+void VtAppendv(std::string* out, const char* fmt, va_list ap)
+{
+    char buf[256];
+    int n = vsnprintf(buf, sizeof buf, fmt, ap);
+    if (n > 0) out->append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+}
+
+void VtAppendf(std::string* out, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    VtAppendv(out, fmt, ap);
+    va_end(ap);
 }

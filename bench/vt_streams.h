@@ -2,6 +2,7 @@
 // like one kind of real terminal output, made for a given screen size.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,3 +37,7 @@ const VtStream* VtStreamFind(const char* name);
 // `bytes` bytes of the stream for a lines x cols screen (cut at that size,
 // possibly inside a sequence), the same for the same seed.
 std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols);
+
+// printf onto the end of *out (at most 255 characters).
+[[gnu::format(printf, 2, 3)]] void VtAppendf(std::string* out, const char* fmt, ...);
+void VtAppendv(std::string* out, const char* fmt, va_list ap);
