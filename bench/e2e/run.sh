@@ -587,7 +587,7 @@ for size in 80x25 132x60; do
         printf "; tabs added:"
         for (i = 2; i <= n; i++) printf " +%.1f", (v[i] - v[i - 1]) / 1024
         per = (v[n] - v[1]) / (n - 1) / 1024
-        printf "; per tab %.1f", per
+        printf "; per tab %.2f", per
         if (s == "80x25") printf "   target <= 8 %s", (per <= 8 ? "met" : "not met")
       }
       printf "\n"
