@@ -57,9 +57,14 @@ void moveto(LPTE lpte, int line, int column)
     cgoto(lpte);
 }
 
+// Clears fill whole screens at a time: four cells a store.
 void fill(LPCHATTR cells, int from, int to, CHATTR value)
 {
-    for (int i = from; i < to; i++)
+    const CHATTR four[4] = {value, value, value, value};
+    int i = from;
+    for (; i + 4 <= to; i += 4)
+        std::memcpy(cells + i, four, sizeof four);
+    for (; i < to; i++)
         cells[i] = value;
 }
 
@@ -75,6 +80,10 @@ void selerase(LPCHATTR cells, int from, int to)
 // Erase in line: a protected cell survives while protect mode is on.
 void erase(LPCHATTR cells, int from, int to, CHATTR blank, bool protect)
 {
+    if (!protect) {
+        fill(cells, from, to, blank);
+        return;
+    }
     for (int i = from; i < to; i++)
         if (!(protect && (cells[i] & CA_PROTECT)))
             cells[i] = blank;

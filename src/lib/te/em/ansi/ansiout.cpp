@@ -692,7 +692,13 @@ size_t ControlSequence(LPTE lpte, const unsigned char* p, size_t count)
     lpte->_vtdcson = 0;
     lpte->_emstate = AS_CSI;
     if (end > 2) lpte->_vtmpint = 0;
-    for (size_t i = 2; i < end; i++) VtBufAppend(lpte, p[i]);
+    size_t params = end - 2;
+    if (params <= TE_VTBUFSIZE - 2) {
+        memcpy(lpte->_vtbuf, p + 2, params);
+        lpte->_vtptr = lpte->_vtbuf + params;
+    } else {
+        for (size_t i = 2; i < end; i++) VtBufAppend(lpte, p[i]);
+    }
     Dispatch(lpte, p[end]);
     return end + 1;
 }
