@@ -93,6 +93,9 @@ size_t ansiemwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 void ansiemblk(LPTE lpte, int byte);
 void ansiout(LPTE lpte, int c);
 void ansiout2(LPTE lpte, int c);
+// The record word holding the last graphic character shown, as ansiout2
+// took it (0: none yet): what REP repeats.
+inline constexpr int ANSI_LASTCHAR = 4;
 // UTF-8 pre-decoder: 0 while more bytes are needed, else a character value.
 int DecodeUnicode(LPTE lpte, int byte);
 

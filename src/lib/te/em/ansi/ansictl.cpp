@@ -133,6 +133,17 @@ void hpr(LPTE lpte)
     vtabspos(lpte, lpte->vdestline, col < last ? col : last);
 }
 
+// REP (the "ansi" type's terminfo draws lines with it): the last graphic
+// character shown, again as many times as the count says, at most a
+// screenful; nothing before any character was shown.
+void repeat(LPTE lpte)
+{
+    int c = lpte->_termtmps[ANSI_LASTCHAR];
+    if (!ansi_is(lpte, VE_ANSI) || c == 0) return;
+    int n = count1(lpte, lpte->vlines * lpte->vcols);
+    for (int i = 0; i < n; i++) ansiout2(lpte, c);
+}
+
 // CUP and HVP count from the origin; missing parameters mean the home.
 void cup(LPTE lpte)
 {
@@ -670,6 +681,9 @@ void vt2control(LPTE lpte)
         break;
     case 'a':  // HPR
         hpr(lpte);
+        break;
+    case 'b':  // REP
+        repeat(lpte);
         break;
     case 'c':  // DA: the SCO consoles answer ESC Z only
         if (!ansi_is(lpte, VE_SCOGROUP))

@@ -7,8 +7,9 @@
 // operating system command, VT52 direct addressing, the SCO key
 // definition), `_vtbuf`/`_vtptr` (parameter and intermediate bytes since
 // ESC or CSI) and `_vtdcson` (device control string). The UTF-8 decoder
-// keeps its state in `_termtmps[5..7]`, which nothing else of the module
-// uses.
+// keeps its state in `_termtmps[5..7]`, and the last graphic character
+// (what REP repeats) is in `_termtmps[4]`; nothing else of the module uses
+// them.
 
 #include "ansi.h"
 
@@ -551,6 +552,7 @@ int ansieminit(LPTE lpte, const char* name)
     // value outside would spill into the attribute bits of every cell.
     if (lpte->defcset < 0 || lpte->defcset > 15) lpte->defcset = 0;
     Utf8Idle(lpte);
+    lpte->_termtmps[ANSI_LASTCHAR] = 0;
 
     lpte->_prformfd = 1;
     lpte->vt.GL = 0;
@@ -715,6 +717,7 @@ size_t ansiemwrite(LPTE lpte, const unsigned char* bytes, size_t count)
             if (TakesText(lpte)) {
                 n = TextRun(bytes + i, count - i);
                 EmPutRun(lpte, bytes + i, n, static_cast<CHATTR>(AnsiGetCharSet(lpte, 'A') & ~0xFF));
+                lpte->_termtmps[ANSI_LASTCHAR] = bytes[i + n - 1];
             }
         } else if (b == C0_ESC) {
             n = ControlSequence(lpte, bytes + i, count - i);
@@ -773,6 +776,7 @@ void ansiout(LPTE lpte, int c)
 
 void ansiout2(LPTE lpte, int c)
 {
+    lpte->_termtmps[ANSI_LASTCHAR] = c;
     if (c & CA_TCS) {
         // A character given by its TCS code (decoded UTF-8, the show-code
         // sequence) is always a character: its code's low byte may equal a

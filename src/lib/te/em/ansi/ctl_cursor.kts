@@ -203,3 +203,33 @@ row 0 "012345678X"
 row 1 ""
 cursor 0 9
 paintcheck
+
+# REP repeats the last graphic character shown, in its attribute, wrapping
+# and scrolling as typed text does ("ansi" terminfo draws lines with it:
+# "rep=%p1%c\E[%p2%{1}%-%db"). Other types ignore it.
+term ansi 3x10
+push "\e[7m-\e[4b\e[m|"
+row 0 "-----|"
+attrs 0 "5r/0f 5-/0f"
+push "\e[2;9H=\e[2bX"
+row 1 "        =="
+row 2 "=X"
+push "\e[3;1H\e[b"
+row 2 "XX"
+cursor 2 1
+# Nothing to repeat before the first character; a count is a screenful at
+# most (here 30: six cells on, two full lines, a scroll, four more).
+term ansi 3x10
+push "\e[9999999b"
+row 0 ""
+cursor 0 0
+push "\e[1;4H\xe2\x94\x80\e[99999b"
+row 0 "──────────"
+row 1 "──────────"
+row 2 "────"
+cursor 2 4
+term vt220 3x10
+push "x\e[3b"
+row 0 "x"
+cursor 0 1
+paintcheck

@@ -47,16 +47,14 @@ constexpr int kExitMs = 4000;
 // TERM=name: the emulation, and whether the host speaks UTF-8. The hosts of
 // the ANSI console type send code page 437 bytes.
 //
-// The ANSI type differs from libvterm by design in two ways the programs
-// meet:
-// - It has no REP (CSI Pn b, repeat the last character), which the stock
-//   "ansi" description offers and ncurses uses for every run of equal
-//   characters. The programs therefore get the stock description without
-//   that capability, compiled into their private terminfo directory.
-// - Its SGR parameters are read digit by digit: the alternate character
-//   set switch SGR 11 of that description is two bolds, and the "10" that
-//   every attribute change starts with is a bold undone by a reset. Cells
-//   drawn while libvterm's alternate font is selected are bold here.
+// The ANSI type differs from libvterm by design in one way the programs
+// meet: its SGR parameters are read digit by digit, so the alternate
+// character set switch SGR 11 of the stock "ansi" description is two bolds,
+// and the "10" that every attribute change starts with is a bold undone by
+// a reset. Cells drawn while libvterm's alternate font is selected are bold
+// here. The programs get the stock description, REP (which ncurses uses for
+// every run of equal characters) included; libvterm gets those repeats
+// written out (see ExpandRep).
 //
 // In UTF-8 the character repertoire is the translation character set: a
 // character without a TCS code shows as "?". libvterm gets the stream with
@@ -66,15 +64,15 @@ struct Term {
     const char* name;  // TERM, and the test name suffix
     int emode;
     bool utf8;
-    const char* dropcap;  // capability removed from the host's description, or null
     bool font1bold;       // cells in libvterm's alternate font 1 are bold here
+    bool rep;             // the host sends REP
 };
 
 const Term kTerms[] = {
-    {"linux", EM_LINUX, true, nullptr, false},
-    {"vt100", EM_VT100, true, nullptr, false},
-    {"vt220", EM_VT220, true, nullptr, false},
-    {"ansi", EM_ANSI, false, "rep", true},
+    {"linux", EM_LINUX, true, false, false},
+    {"vt100", EM_VT100, true, false, false},
+    {"vt220", EM_VT220, true, false, false},
+    {"ansi", EM_ANSI, false, true, true},
 };
 
 TeSession* OpenSession(const Term& term, std::string* err)
@@ -221,9 +219,48 @@ std::string AsRepertoire(const std::string& bytes, LPTE t)
     return out;
 }
 
+// A single-byte stream with every REP (CSI n b) replaced by the character
+// it repeats, written out n times. libvterm ends a REP that fills a line's
+// last column with its wrap pending, so the next character lands on the
+// line below one column late; tmux and a REP written out agree with each
+// other (and with this emulation).
+std::string ExpandRep(const std::string& bytes)
+{
+    std::string out;
+    char last = 0;
+    for (size_t p = 0; p < bytes.size();) {
+        unsigned char c = static_cast<unsigned char>(bytes[p]);
+        if (c != 0x1B) {
+            if (c >= 0x20 && c != 0x7F) last = static_cast<char>(c);
+            out += bytes[p++];
+            continue;
+        }
+        size_t end = p + 1;
+        if (end < bytes.size() && bytes[end] == '[') {
+            end++;
+            while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) end++;
+        } else {
+            while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) end++;
+        }
+        if (end >= bytes.size()) {
+            out.append(bytes, p, std::string::npos);
+            break;
+        }
+        std::string params = bytes.substr(p + 2, end - p - 2);
+        if (bytes[p + 1] == '[' && bytes[end] == 'b' && params.find_first_not_of("0123456789") == std::string::npos) {
+            int n = params.empty() ? 1 : std::max(1, std::min(atoi(params.c_str()), kLines * kCols));
+            if (last) out.append(static_cast<size_t>(n), last);
+        } else {
+            out.append(bytes, p, end - p + 1);
+        }
+        p = end + 1;
+    }
+    return out;
+}
+
 Screen PeerScreen(const std::string& output, const Term& term, LPTE t)
 {
-    std::string bytes = term.utf8 ? AsRepertoire(output, t) : Cp437ToUtf8(output);
+    std::string bytes = term.utf8 ? AsRepertoire(output, t) : Cp437ToUtf8(term.rep ? ExpandRep(output) : output);
     VTerm* vt = vterm_new(kLines, kCols);
     vterm_set_utf8(vt, 1);
     VTermScreen* vs = vterm_obtain_screen(vt);
@@ -359,19 +396,9 @@ struct Trial {
     bool stopped = false;  // a wait failed: the remaining steps are skipped
 };
 
-// The host's description of the terminal without the capability the
-// emulation lacks, in <dir>/terminfo. False when the terminfo tools fail.
-bool BuildDescription(const Trial& r, std::string* terminfo)
-{
-    *terminfo = r.dir + "/terminfo";
-    std::string cmd = std::string("infocmp -1 -x ") + r.term->name + " 2>/dev/null | grep -v '^[[:space:]]*" +
-                      r.term->dropcap + "=' | tic -x -o '" + *terminfo + "' - >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
-}
-
 // The environment of every program: only the settings of the case, no
 // user configuration, a fixed window size.
-std::vector<std::string> ProgramEnv(const Trial& r, const std::string& terminfo)
+std::vector<std::string> ProgramEnv(const Trial& r)
 {
     const char* locale = r.term->utf8 ? "C.UTF-8" : "C";
     return {
@@ -382,7 +409,7 @@ std::vector<std::string> ProgramEnv(const Trial& r, const std::string& terminfo)
         "LANGUAGE=",
         "LINES=24",
         "COLUMNS=80",
-        "TERMINFO=" + terminfo,
+        "TERMINFO=",
         "TERMINFO_DIRS=",
         "NCURSES_NO_UTF8_ACS=",
         "COLORTERM=",
@@ -753,16 +780,9 @@ TEST_P(Curses, ScreenEqualsLibvterm)
     }
     r.dir = templ;
     if (c.program->files) c.program->files(r.dir, c.term->utf8);
-    std::string terminfo;
-    if (c.term->dropcap && !BuildDescription(r, &terminfo)) {
-        nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-        tes_close(r.s);
-        GTEST_SKIP() << "infocmp and tic could not build the TERM=" << c.term->name << " description";
-    }
-
     PtyHostOptions o;
     o.argv = c.program->argv;
-    o.env = ProgramEnv(r, terminfo);
+    o.env = ProgramEnv(r);
     o.lines = kLines;
     o.cols = kCols;
     o.cwd = r.dir;
