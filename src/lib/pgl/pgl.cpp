@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "pgl.h"
 #include "pglint.h"
@@ -124,6 +126,65 @@ PGL_HPEN PGL_CreatePen(int style, int width, COLORREF colour)
     return p;
 }
 
+namespace {
+
+// Fonts are shared by every window that asks for the same one: the
+// sessions of a process draw the same faces at the same few sizes, and a
+// font (its faces, glyphs and opaque cells) is the largest thing a tab
+// would otherwise hold once more; a new tab also skips building them. A
+// font no handle uses any more is kept for a while, for the next session
+// or a resize back to its size.
+struct SharedFont {
+    std::string face;
+    int height, width, flags;
+    RasterFont* font;
+    int users;
+};
+std::vector<SharedFont> g_fonts;  // the idle ones in the order they fell idle
+constexpr int kIdleFonts = 8;
+
+RasterFont* acquireFont(pgl_t* pgl, const char* face, int height, int width, int flags)
+{
+    for (SharedFont& f : g_fonts) {
+        if (f.height == height && f.width == width && f.flags == flags && f.face == face) {
+            ++f.users;
+            return f.font;
+        }
+    }
+    RasterFont* rf = font_createfont(pgl, face, height, width, flags);
+    if (rf)
+        g_fonts.push_back(SharedFont{face, height, width, flags, rf, 1});
+    return rf;
+}
+
+void releaseFont(RasterFont* rf)
+{
+    auto it = std::find_if(g_fonts.begin(), g_fonts.end(), [rf](const SharedFont& f) { return f.font == rf; });
+    if (it == g_fonts.end()) {
+        font_unloadfont(pgl_currentcontext(), rf);
+        return;
+    }
+    if (--it->users > 0)
+        return;
+    SharedFont idle = *it;
+    g_fonts.erase(it);
+    g_fonts.push_back(idle);
+    int idleCount = 0;
+    for (const SharedFont& f : g_fonts)
+        idleCount += f.users == 0;
+    for (auto f = g_fonts.begin(); idleCount > kIdleFonts && f != g_fonts.end();) {
+        if (f->users == 0) {
+            font_unloadfont(pgl_currentcontext(), f->font);
+            f = g_fonts.erase(f);
+            --idleCount;
+        } else {
+            ++f;
+        }
+    }
+}
+
+} // namespace
+
 PGL_HFONT PGL_CreateFontIndirect(const PGL_LOGFONT* lf)
 {
     if (!lf || lf->lfHeight == INT_MIN)
@@ -135,12 +196,12 @@ PGL_HFONT PGL_CreateFontIndirect(const PGL_LOGFONT* lf)
     char face[PGL_LF_FACESIZE];
     memcpy(face, lf->lfFaceName, sizeof face - 1);
     face[sizeof face - 1] = '\0';
-    RasterFont* rf = font_createfont(pgl, face, -lf->lfHeight, lf->lfWidth, flags);
+    RasterFont* rf = acquireFont(pgl, face, -lf->lfHeight, lf->lfWidth, flags);
     if (!rf)
         return nullptr;
     PGL_HFONT f = newObject(GDIFONT);
     if (!f) {
-        raster_font_destroy(rf);
+        releaseFont(rf);
         return nullptr;
     }
     f->object = rf;
@@ -196,7 +257,7 @@ int PGL_DeleteObject(PGL_HGDIOBJ object)
         break;
     case GDIFONT:
         pgl_forgetfont(object);
-        font_unloadfont(pgl_currentcontext(), rasterFont(object));
+        releaseFont(rasterFont(object));
         free(object);
         break;
     }

@@ -586,4 +586,58 @@ TEST(PglFit, PositiveHeightIsNotFitted)
     EXPECT_EQ(font_createfont(nullptr, "/nonexistent/font.ttf", -10, 0, 0), nullptr);
 }
 
+// Windows asking for the same font share one; a font no handle uses stays
+// for a while (eight of them), then it is closed.
+TEST(PglShare, SameFontIsSharedAndIdleOnesAreKeptAWhile)
+{
+    CreateHook hook;
+    auto logfont = [](int height) {
+        PGL_LOGFONT lf{};
+        lf.lfHeight = height;
+        lf.lfWidth = 0;
+        lf.lfWeight = 400;
+        snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", kDejaVuMono);
+        return lf;
+    };
+    PGL_LOGFONT lf = logfont(17);
+    PGL_HFONT a = PGL_CreateFontIndirect(&lf);
+    size_t built = hook.heights.size();
+    ASSERT_NE(a, nullptr);
+    ASSERT_GT(built, 0u);
+    PGL_HFONT b = PGL_CreateFontIndirect(&lf);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->object, b->object);
+    EXPECT_EQ(hook.heights.size(), built);  // nothing opened for the second
+    lf.lfWeight = 700;
+    PGL_HFONT bold = PGL_CreateFontIndirect(&lf);
+    ASSERT_NE(bold, nullptr);
+    EXPECT_NE(bold->object, a->object);
+    PGL_DeleteObject(a);
+    int w = 0, h = 0, base = 0;
+    raster_text_size(static_cast<RasterFont*>(b->object), "W", 1, RASTER_TEXT_8BIT, &w, &h, &base);
+    EXPECT_GT(w, 0);  // still there for the other handle
+    void* shared = b->object;
+    PGL_DeleteObject(b);
+    PGL_DeleteObject(bold);
+    // Idle: the next request gets it back without opening anything.
+    size_t before = hook.heights.size();
+    lf.lfWeight = 400;
+    PGL_HFONT again = PGL_CreateFontIndirect(&lf);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->object, shared);
+    EXPECT_EQ(hook.heights.size(), before);
+    PGL_DeleteObject(again);
+    // Nine other sizes falling idle push it out: asked again, it is opened.
+    for (int height = 20; height < 29; ++height) {
+        PGL_LOGFONT other = logfont(height);
+        PGL_DeleteObject(PGL_CreateFontIndirect(&other));
+    }
+    before = hook.heights.size();
+    PGL_HFONT fresh = PGL_CreateFontIndirect(&lf);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_GT(hook.heights.size(), before);
+    PGL_DeleteObject(fresh);
+}
+
 } // namespace
