@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -546,6 +548,34 @@ TEST_F(TcsFileTest, ReadSectionIsBoundedByItsBuffer)
     EXPECT_EQ(buf[5], '\0');
     EXPECT_EQ(buf[6], 'Z');
     EXPECT_EQ(TCSReadSection(f.c_str(), "s", buf, 1), -1);
+}
+
+// Reads go straight to where the file's sections start; a file rewritten
+// under the same name, even one whose size and time stay the same, is
+// read as it is now.
+TEST_F(TcsFileTest, RereadFileIsReadAsItIsNow)
+{
+    std::string f = file("[a]\nx1\n[b]\ny2\n[a]\nz3\n");
+    char buf[32];
+    ASSERT_EQ(TCSReadSection(f.c_str(), "b", buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "y2");
+    ASSERT_EQ(TCSReadSection(f.c_str(), "A", buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "x1");  // the first section of a name
+    struct stat before;
+    ASSERT_EQ(stat(f.c_str(), &before), 0);
+    // Same size, sections moved; the time of change put back.
+    file("[b]\ny7\n[a]\nx6\n[c]\nz3\n");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+    ASSERT_EQ(TCSReadSection(f.c_str(), "a", buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "x6");
+    ASSERT_EQ(TCSReadSection(f.c_str(), "b", buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "y7");
+    ASSERT_EQ(TCSReadSection(f.c_str(), "c", buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "z3");
+    // A longer file with the section gone.
+    file("[b]\ny7\n[c]\nz3\n; longer now\n");
+    EXPECT_EQ(TCSReadSection(f.c_str(), "a", buf, sizeof buf), 0);
 }
 
 TEST_F(TcsFileTest, SectionNamesInFileOrderOnce)

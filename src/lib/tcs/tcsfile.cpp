@@ -1,6 +1,8 @@
 // The code-page data file: an ini-style text file with one section per
-// table. Every read scans the file from the start with bounded buffers; the
-// file is outside input, so malformed lines are traced and skipped.
+// table, read with bounded buffers; the file is outside input, so malformed
+// lines are traced and skipped. A session reads a score of tables from it:
+// the first read of a file notes where each section starts, and later reads
+// go straight there.
 #include "tcs.h"
 
 #include "error.h"
@@ -11,8 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,11 +30,13 @@ struct LineReader {
     size_t pos;
     size_t len;
     long lineNo;
+    long long base;  // file offset of chunk[0]
     char chunk[16384];
 };
 
 bool refill(LineReader* r)
 {
+    r->base += static_cast<long long>(r->len);
     r->pos = 0;
     r->len = std::fread(r->chunk, 1, sizeof r->chunk, r->file);
     if (r->len == 0 && std::ferror(r->file))
@@ -111,8 +120,9 @@ char* headerName(char* p, const LineReader* r)
     return trim(p + 1);
 }
 
-// Reads lines and calls `onLine(line, flags, isHeader, header name)`
-// until it returns false.
+// Reads lines from the file's current offset and calls
+// `onLine(line, isHeader, header name, offset of the line)` until it
+// returns false.
 template <typename F>
 void scanFile(FILE* f, F onLine)
 {
@@ -124,9 +134,13 @@ void scanFile(FILE* f, F onLine)
     r->file = f;
     r->pos = r->len = 0;
     r->lineNo = 0;
+    r->base = std::ftell(f);
     char line[TCS_LINE_MAX + 1];
     int flags;
-    while (readLine(r, line, &flags)) {
+    for (;;) {
+        long long at = r->base + static_cast<long long>(r->pos);
+        if (!readLine(r, line, &flags))
+            break;
         if (flags & LINE_NUL) {
             TE_Trace(TRACE_TCS, "tcs: line %ld: NUL byte, line ignored\n", r->lineNo);
             continue;
@@ -137,10 +151,74 @@ void scanFile(FILE* f, F onLine)
         char* p = trim(line);
         bool header = *p == '[';
         char* name = header ? headerName(p, r) : nullptr;
-        if (!onLine(p, header, name))
+        if (!onLine(p, header, name, at))
             break;
     }
     std::free(r);
+}
+
+// Where the sections of a data file start: the offset of the header line
+// of each name's first section, for the file as it was when noted (its
+// identity, size and time of change). Built by one scan of the file.
+struct SectionIndex {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime = {0, 0};
+    std::vector<std::pair<std::string, long long>> starts;  // lower-case name, offset
+};
+
+std::string lowered(const char* s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::mutex g_indexLock;
+std::map<std::string, SectionIndex> g_indexes;  // by path
+
+bool sameFile(const SectionIndex& x, const struct stat& st)
+{
+    return x.dev == st.st_dev && x.ino == st.st_ino && x.size == st.st_size && x.mtime.tv_sec == st.st_mtim.tv_sec &&
+           x.mtime.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The offset of the first section called `name` in the open file `f` at
+// `path` (-1: none), from the index, which is made or made again when the
+// file is not the one it was made for.
+long long sectionStart(FILE* f, const char* path, const char* name)
+{
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_indexLock);
+    SectionIndex& x = g_indexes[path];
+    if (!sameFile(x, st)) {
+        x = SectionIndex{};
+        std::rewind(f);
+        scanFile(f, [&](char*, bool header, char* headName, long long at) {
+            if (header && headName) {
+                std::string key = lowered(headName);
+                bool seen = false;
+                for (const auto& s : x.starts)
+                    seen = seen || s.first == key;
+                if (!seen)
+                    x.starts.emplace_back(key, at);
+            }
+            return true;
+        });
+        x.dev = st.st_dev;
+        x.ino = st.st_ino;
+        x.size = st.st_size;
+        x.mtime = st.st_mtim;
+    }
+    std::string key = lowered(name);
+    for (const auto& s : x.starts)
+        if (s.first == key)
+            return s.second;
+    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -246,34 +324,50 @@ void applyEntry(int kind, void* table, char* entry, const char* section, EntrySt
 }
 
 // Calls onEntry(entry, length) for each entry line of the first section
-// called `name`, as long as the entries with a NUL each, and a final NUL,
-// fit in `budget` bytes: the bound of reading the section whole into a
-// buffer of that size. Returns the bytes the entries take.
+// called `name` in the file at `path`, as long as the entries with a NUL
+// each, and a final NUL, fit in `budget` bytes: the bound of reading the
+// section whole into a buffer of that size. Returns the bytes the entries
+// take.
 template <typename F>
-long scanSection(FILE* f, const char* name, long budget, F onEntry)
+long scanSection(FILE* f, const char* path, const char* name, long budget, F onEntry)
 {
-    bool inSection = false, found = false;
-    long used = 0;
-    scanFile(f, [&](char* p, bool header, char* headName) {
-        if (header) {
-            if (found)
-                return false;  // the first section of that name is the one
-            inSection = headName && strcasecmp(headName, name) == 0;
-            found = inSection;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        long long start = sectionStart(f, path, name);
+        if (start < 0 || std::fseek(f, static_cast<long>(start), SEEK_SET) != 0)
+            return 0;
+        bool found = false, stale = false;
+        long used = 0;
+        scanFile(f, [&](char* p, bool header, char* headName, long long) {
+            if (header) {
+                if (found)
+                    return false;  // the first section of that name is the one
+                found = headName && strcasecmp(headName, name) == 0;
+                stale = !found;
+                return found;
+            }
+            if (!found) {
+                stale = true;
+                return false;
+            }
+            if (*p == '\0' || *p == ';')
+                return true;
+            long len = static_cast<long>(std::strlen(p));
+            if (used + len + 2 > budget) {
+                TE_Trace(TRACE_TCS, "tcs: section [%s] longer than %ld bytes, rest ignored\n", name, budget);
+                return false;
+            }
+            onEntry(p, len);
+            used += len + 1;
             return true;
-        }
-        if (!inSection || *p == '\0' || *p == ';')
-            return true;
-        long len = static_cast<long>(std::strlen(p));
-        if (used + len + 2 > budget) {
-            TE_Trace(TRACE_TCS, "tcs: section [%s] longer than %ld bytes, rest ignored\n", name, budget);
-            return false;
-        }
-        onEntry(p, len);
-        used += len + 1;
-        return true;
-    });
-    return used;
+        });
+        if (!stale)
+            return used;
+        // The file changed in a way its time and size did not show: the
+        // index is made again.
+        std::lock_guard<std::mutex> lock(g_indexLock);
+        g_indexes.erase(path);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -307,7 +401,7 @@ long TCSReadSection(const char* path, const char* name, char* buf, long size)
     if (!f)
         return -1;
     long at = 0;
-    long used = scanSection(f, name, size, [&](char* entry, long len) {
+    long used = scanSection(f, path, name, size, [&](char* entry, long len) {
         std::memcpy(buf + at, entry, static_cast<size_t>(len) + 1);
         at += len + 1;
     });
@@ -327,7 +421,7 @@ int TCSSectionNames(const char* file, char* buf, long size)
     long used = 0;
     int count = 0;
     buf[0] = '\0';
-    scanFile(f, [&](char*, bool, char* name) {
+    scanFile(f, [&](char*, bool, char* name, long long) {
         if (!name || !*name)
             return true;
         for (const char* q = buf; *q; q += std::strlen(q) + 1)
@@ -362,7 +456,7 @@ int tcsfread(int kind, const char* file, const char* section, void* table)
         return TCS_READ_NOFILE;
     clearTable(kind, table);
     EntryStats st;
-    scanSection(f, section, TCS_SECTION_MAX,
+    scanSection(f, path, section, TCS_SECTION_MAX,
                 [&](char* entry, long) { applyEntry(kind, table, entry, section, &st); });
     std::fclose(f);
     if (st.ignored > 0)

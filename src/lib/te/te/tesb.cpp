@@ -446,15 +446,23 @@ void resizepage0(LPTE lpte, const PageRef& pg, LPCHATTR block, const OldGeom& ol
                  CursorMap* cur)
 {
     size_t total = static_cast<size_t>(g.ring) + g.lines;
-    CHATTR blank = lpte->_vcurattr | SPACE;
-    for (size_t i = 0; i < total * g.cols; i++)
-        block[i] = blank;
     std::memset(f->attrs, 0, total);
     Source src = {lpte, &pg, old, g.ring > 0 ? lpte->_sb.sblastline : 0};
     src.old.vcols = teclamp(old.vcols, 0, *pg.colmax);
     int oldv = oldrows(pg, old);
     if (oldv < src.old.vlines)
         src.old.vlines = oldv;
+    // The re-wrap fills the block from its end: the old lines take at most
+    // this many new ones above the screen. Lines of the ring further up hold
+    // nothing and are not touched (a new terminal's empty ring of thousands
+    // of lines costs nothing here).
+    size_t perline = g.cols > 0 ? (static_cast<size_t>(src.old.vcols) + g.cols - 1) / g.cols : 1;
+    size_t rows = (static_cast<size_t>(src.stored) + static_cast<size_t>(src.old.vlines)) * (perline ? perline : 1) + g.lines;
+    if (rows > total)
+        rows = total;
+    CHATTR blank = lpte->_vcurattr | SPACE;
+    for (size_t i = (total - rows) * g.cols; i < total * g.cols; i++)
+        block[i] = blank;
     int used = rewrap(src, block, f->attrs, g, cur);
     // A cursor line that went into the scrollback leaves the cursor on top.
     if (cur->line >= 0)
