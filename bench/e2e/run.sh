@@ -62,8 +62,10 @@ tabs=3
 idle=10
 quick=no
 work=
+only=
 usage="usage: bench/e2e/run.sh [--kestrel PROGRAM] [--gen KESTREL_BENCH_VT] [--stream NAME] [--mib N] [--runs N]
-                        [--startups N] [--tabs N] [--idle SECONDS] [--quick] [--work DIR]"
+                        [--startups N] [--tabs N] [--idle SECONDS] [--quick] [--work DIR]
+                        [--only throughput,flood,startup,memory,idle]"
 
 while (($#)); do
   case $1 in
@@ -77,6 +79,7 @@ while (($#)); do
     --idle) idle=$2; shift 2 ;;
     --quick) quick=yes; shift ;;
     --work) work=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -90,6 +93,10 @@ done
   tabs >= 1 && tabs <= 20 && idle >= 1 && idle <= 600)) ||
   { echo "bench-e2e: --mib 1..1024, --runs 1..20, --startups 1..50, --tabs 1..20, --idle 1..600" >&2; exit 2; }
 [[ "$stream_name" =~ ^(mixed|text|app)$ ]] || { echo "bench-e2e: --stream mixed, text or app" >&2; exit 2; }
+[[ -z "$only" || "$only" =~ ^(throughput|flood|startup|memory|idle)(,(throughput|flood|startup|memory|idle))*$ ]] ||
+  { echo "$usage" >&2; exit 2; }
+# want MEASURE: the measure was asked for (all of them without --only).
+want() { [[ -z "$only" || ",$only," == *",$1,"* ]]; }
 
 for tool in Xvfb xauth xdotool python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -512,16 +519,17 @@ each() {
 run_result=
 echo "bench-e2e: terminals ${terminals[*]} on Xvfb $DISPLAY (1280x1024x24), 10,000 lines of scrollback each"
 echo "bench-e2e: the machine is shared: compare figures of this run with each other (ratios), not with other runs"
-each throughput "$runs" tp
-each flood "$runs" flood
-each startup "$startups" start
-each memory 1 mem80 80 25
-[[ $quick == yes ]] || each memory 1 mem132 132 60
-each idle 1 idle
+! want throughput || each throughput "$runs" tp
+! want flood || each flood "$runs" flood
+! want startup || each startup "$startups" start
+! want memory || each memory 1 mem80 80 25
+[[ $quick == yes ]] || ! want memory || each memory 1 mem132 132 60
+! want idle || each idle 1 idle
 
 # ---- the report -------------------------------------------------------------------
 has() { [[ " ${terminals[*]} " == *" $1 "* ]]; }
 declare -A rate
+if want throughput; then
 echo
 echo "throughput: $((bytes / 1048576)) MiB of the $stream_desc, best of $runs, 80x25 windows"
 printf '  %-12s %10s   %s\n' terminal "MiB/s" "seconds per run"
@@ -536,7 +544,9 @@ for peer in pterm:3 xterm:10; do
   [[ -n "${rate[kestrel-vrn]:-}" && -n "${rate[$p]:-}" ]] &&
     ratio_line "kestrel-vrn/$p" "${rate[kestrel-vrn]}" "${rate[$p]}" "${peer#*:}"
 done
+fi
 
+if want flood; then
 echo
 echo "responsiveness: Ctrl+C typed 2 s into a flood of cat, to the shell's SIGINT trap (ms; xdotool's"
 echo "own start included), median of $runs; target <= 100 ms"
@@ -548,7 +558,9 @@ for t in kestrel-vrn xterm pterm; do
   [[ -n "$med" ]] && verdict=$(awk -v m="$med" 'BEGIN { print (m <= 100 ? "met" : "not met") }')
   printf '  %-12s %8s   %-10s %s\n' "$t" "${med:--}" "$verdict" "${results[$t flood]% }"
 done
+fi
 
+if want startup; then
 echo
 echo "start-up: ms from starting the program, median of $startups (the screen looked at every 10 ms)"
 printf '  %-12s %14s %14s %15s\n' terminal "shell started" "window mapped" "prompt painted"
@@ -563,7 +575,9 @@ for t in kestrel-vrn xterm pterm; do
   done
   printf '  %-12s %14s %14s %15s\n' "$t" "${cols[0]:--}" "${cols[1]:--}" "${cols[2]:--}"
 done
+fi
 
+if want memory; then
 echo
 echo "memory: resident set (VmRSS) with the scrollback filled by the text stream (MiB)"
 for size in 80x25 132x60; do
@@ -595,7 +609,9 @@ for size in 80x25 132x60; do
   done
 done
 echo "  (132x60 is the widest screen our engine holds: 200x60 cannot be shown by it)"
+fi
 
+if want idle; then
 echo
 echo "idle: processor time of a quiet window over $idle s"
 for t in kestrel-vrn xterm pterm; do
@@ -604,6 +620,7 @@ for t in kestrel-vrn xterm pterm; do
   [[ -n "$pct" ]] && pct=$(printf '%.2f %% of one core' "$pct")
   printf '  %-12s %-24s window %s pixels\n' "$t" "${pct:-failed}" "${results[$t geometry]:-?}"
 done
+fi
 
 if [[ $quick == yes && ( $failures -gt 0 || " ${terminals[*]} " != *" kestrel-vrn "* ) ]]; then
   echo "bench-e2e: our program failed $failures measure(s) or is missing" >&2

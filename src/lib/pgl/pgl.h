@@ -354,8 +354,9 @@ int xlfdheight(const char* xlfd);
 void font_setdirectories(const char* const* dirs, int count);
 int font_getdirectories(const char*** dirs);  // the list in use; its length
 
-// Whether `name` resolves through the font directories to a file that
-// opens as a font (for an encoding file: that its fonts open too).
+// Whether `name` resolves through the font directories to a font file that
+// is there (for an encoding file: one that parses and names a font file
+// that is there). Nothing is opened as a font.
 bool font_available(const char* name);
 
 // Test hook: replaces raster_font_create (null restores it).

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fontfile.h"
 #include "osfile.h"
 #include "paths.h"
 #include "pgl.h"
@@ -32,7 +33,7 @@ constexpr int kFitSteps = 256;           // bound of the height and width fittin
 constexpr long kMatchBudget = 200000;    // steps of one wildcard match
 constexpr int kWildcardNames = 10000;
 constexpr size_t kPathMax = 4096;
-constexpr int kProbeHeight = 16, kProbeWidth = 8;  // the size font_available opens a face at
+constexpr int kProbeHeight = 16, kProbeWidth = 8;  // the size font_available looks a face up at
 
 // ---- Font directories ---------------------------------------------------------
 
@@ -500,11 +501,23 @@ void font_setcreatehook(PglFontCreateHook hook) { g_createHook = hook; }
 
 bool font_available(const char* name)
 {
-    RasterFont* f = name ? createOne(name, kProbeHeight, kProbeWidth, 0) : nullptr;
-    if (!f)
+    // Looked for, not opened: the check runs at start-up, and the first
+    // paint opens the fonts anyway (and says so when one cannot be used).
+    char* path = name ? font_findfont(name, kProbeHeight, kProbeWidth, nullptr) : nullptr;
+    if (!path)
         return false;
-    raster_font_destroy(f);
-    return true;
+    bool ok = os_is_file(path);
+    if (ok && fontfile_is_kfe(path)) {
+        // An encoding file serves while one of its fonts is there.
+        FontFile ff;
+        ok = fontfile_load(path, &ff) == 0;
+        bool any = false;
+        for (int i = 0; ok && i < ff.fontCount; ++i)
+            any = any || os_is_file(ff.fonts[i]);
+        ok = ok && any;
+    }
+    free(path);
+    return ok;
 }
 
 int xlfdheight(const char* xlfd)
