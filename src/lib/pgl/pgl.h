@@ -225,6 +225,10 @@ struct PglHost {
     char* (*getentry)(pgl_t* pgl, const char* title, int password, const char* message);
     void (*copytext)(pgl_t* pgl, const char* text);
     char* (*getcopytext)(pgl_t* pgl);  // malloc-ed UTF-8, null when empty
+    // Whether the window is on the screen; null: always. A window not shown
+    // yet is not painted (a new window is resized several times before it
+    // shows); its first paint event paints it.
+    int (*shown)(pgl_t* pgl);
 };
 void pgl_sethost(const PglHost* host);  // null: no host
 const PglHost* pgl_gethost();
@@ -266,6 +270,8 @@ void winsetrepaint(pgl_t* pgl, const PGL_RECT* rect);
 // Shows the bounding box of the update region (everything with forceall)
 // through the host's blit, then empties the region.
 void winpaint(pgl_t* pgl, int forceall);
+// Whether the window is on the screen (the host's `shown`; 1 without one).
+int winisshown(pgl_t* pgl);
 void winblit(pgl_t* pgl, int dstx, int dsty, const RasterSurface* surface, int srcx, int srcy, int w, int h);
 void wingetclientrect(pgl_t* pgl, int* x, int* y, int* w, int* h);
 void winsettitle(pgl_t* pgl, const char* text);

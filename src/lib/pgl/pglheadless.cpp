@@ -51,7 +51,7 @@ void onFramePos(pgl_t* pgl, int* x, int* y)
     *y = h ? h->framey : 0;
 }
 
-const PglHost kHeadlessHost = {onRepaint, onBlit, nullptr, onTitle, onFramePos, nullptr, nullptr, nullptr, nullptr, nullptr};
+const PglHost kHeadlessHost = {onRepaint, onBlit, nullptr, onTitle, onFramePos, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

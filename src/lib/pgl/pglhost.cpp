@@ -202,6 +202,13 @@ void winpaint(pgl_t* pgl, int forceall)
     raster_update_clear(s);
 }
 
+int winisshown(pgl_t* pgl)
+{
+    if (!pgl || !g_host || !g_host->shown)
+        return 1;
+    return g_host->shown(pgl);
+}
+
 void wingetclientrect(pgl_t* pgl, int* x, int* y, int* w, int* h)
 {
     int fx = 0, fy = 0;

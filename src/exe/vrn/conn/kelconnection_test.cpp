@@ -79,7 +79,7 @@ char* fakeEntry(pgl_t* pgl, const char* title, int password, const char* message
 }
 
 const PglHost kFakeHost = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr, nullptr,
 };
 
 class ConnectionDialogs : public ::testing::Test {

@@ -92,7 +92,7 @@ char* fakeEntry(pgl_t*, const char* title, int password, const char* message)
 }
 
 const PglHost kFakeHost = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr, nullptr,
 };
 
 // ---------------------------------------------------------------------------

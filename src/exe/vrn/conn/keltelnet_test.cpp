@@ -79,7 +79,7 @@ char* fakeEntry(pgl_t*, const char*, int, const char*)
 }
 
 const PglHost kFakeHost = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, fakeShowError, fakeYesNo, fakeEntry, nullptr, nullptr, nullptr,
 };
 
 std::string lastError()

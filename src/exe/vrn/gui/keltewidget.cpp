@@ -255,6 +255,10 @@ void KelTeWidget::paintEvent(QPaintEvent* event)
     QRect surface;
     if (_pgl && _pgl->psd && !_closing) {
         Busy busy(this);
+        // A session is not painted while its window is not on the screen:
+        // what it owes is painted now, before it is shown.
+        if (_app)
+            app_onsync(_app);
         surface = QRect(0, 0, _pgl->psd->width, _pgl->psd->height);
         const QRect r = event->rect() & surface;
         _painter = &painter;

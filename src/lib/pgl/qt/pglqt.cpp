@@ -230,9 +230,16 @@ char* onGetCopyText(pgl_t*)
     return text.isEmpty() ? nullptr : heapCopy(text.toUtf8());
 }
 
+int onShown(pgl_t* pgl)
+{
+    KelFrame* widget = widgetOf(pgl);
+    return widget && widget->isVisible() ? 1 : 0;
+}
+
 const PglHost kQtHost = {
     onRepaint,        onBlit,      onSurfaceChanged, onSetTitle,    onFramePos,
     onShowFatalError, onShowYesNo, onGetEntry,       onCopyText,    onGetCopyText,
+    onShown,
 };
 
 void ensureArgs()

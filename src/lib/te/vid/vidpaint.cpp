@@ -393,6 +393,9 @@ void vidRealise(LPTE t)
         vidClearDamage(t);
         return;
     }
+    // A window not on the screen yet is painted when it shows.
+    if (!winisshown(pgl))
+        return;
     // The first paint after the fonts changed fixes the cell size.
     if (t->nCurFont == VID_NO_FONT)
         vidDetermineFont(t, 0);

@@ -127,6 +127,11 @@ int app_onresize(app_s*, int w, int h, int)
     return 0;
 }
 
+int app_onsync(app_s*)
+{
+    return 0;
+}
+
 int app_scrolled(app_s*, int value)
 {
     g_log.scrolls.push_back(value);
