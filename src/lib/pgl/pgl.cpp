@@ -140,7 +140,10 @@ struct SharedFont {
     RasterFont* font;
     int users;
 };
-std::vector<SharedFont> g_fonts;  // the idle ones in the order they fell idle
+// The idle ones in the order they fell idle. Never destroyed: the fonts
+// it keeps stay reachable (and in use by late windows) until the process
+// ends.
+std::vector<SharedFont>& g_fonts = *new std::vector<SharedFont>;
 constexpr int kIdleFonts = 8;
 
 RasterFont* acquireFont(pgl_t* pgl, const char* face, int height, int width, int flags)

@@ -2,7 +2,8 @@
 //
 // At the end of a batch the pixels a pending scroll still owes are moved
 // once, the margins are painted when their colour changed, and every stale
-// line is painted from its cells: cells of one look (physical attribute and
+// line is painted from its cells, leaving out the cells that still show
+// what they show now: cells of one look (physical attribute and
 // font) make one run, drawn with one background fill and glyphs from the
 // font's cache. What a cell looks like depends only on the cell and the
 // tables, so a line painted now, later or by a full repaint gives the same
@@ -228,8 +229,10 @@ private:
     // the one the output side uses, run from the start of the line.
     bool dbcsHalf(CHATTR cell, bool* lead)
     {
-        if (cell & (CA_INVISIBLE | CA_EMBEDDED | CA_TCS))
-            return *lead = false;
+        if (cell & (CA_INVISIBLE | CA_EMBEDDED | CA_TCS)) {
+            *lead = false;
+            return false;
+        }
         int b = static_cast<int>(cell & 0xFF);
         int limit = t_->MBMode == 4 ? 128 : 160;
         bool half = t_->MBMode == 2 ? b > limit : (*lead || b > limit);
