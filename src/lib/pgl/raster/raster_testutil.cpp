@@ -1,5 +1,7 @@
 #include "raster_testutil.h"
 
+#include "paths.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -7,8 +9,8 @@
 
 std::string testdata(const char* name)
 {
-    const char* root = std::getenv("RDROOT");
-    return std::string(root ? root : ".") + "/src/lib/pgl/raster/testdata/" + name;
+    std::string root = kestrel_dev_root();
+    return (root.empty() ? std::string(".") : root) + "/src/lib/pgl/raster/testdata/" + name;
 }
 
 bool file_exists(const char* path)

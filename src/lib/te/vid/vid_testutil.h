@@ -26,8 +26,7 @@ constexpr int kTop = 2;
 
 inline std::string codepagefile()
 {
-    const char* root = std::getenv("RDROOT");
-    return std::string(root ? root : "") + "/src/lib/tcs/codepage.dat";
+    return tes_codepage_file();
 }
 
 // Every pixel of a surface.
