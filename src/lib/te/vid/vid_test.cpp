@@ -1022,7 +1022,7 @@ TEST(VidDamage, RandomOutputInRandomBatchesEqualsFullRepaint)
     std::mt19937 rng(11);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const char* const kPieces[] = {"\r\n", "\n", "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J", "\x1b[3L",
-                                   "\x1b[2M", "\x1b[4@", "\x1b[3P", "\x1b[5X", "\x1bM", "\x1b" "D", "\x1b#6",
+                                   "\x1b[2M", "\x1b[4@", "\x1b[3P", "\x1b[5X", "\x1bM", "\x1b\x44", "\x1b#6",
                                    "\x1b#3", "\x1b#4", "\x1b[5;20r", "\x1b[r", "\x1b[?5h", "\x1b[?5l", "\x1b(0lqk",
                                    "\x1b(B", "\x1b[7m", "\x1b[5m", "\x1b[m", "\x1b[4h", "\x1b[4l", "\t", "\b",
                                    "\xc3\xa9\xe2\x94\x80"};

@@ -484,7 +484,7 @@ TEST(ParserRandom, BulkTextEqualsByteByByte)
         "\x1b(B", "\x1b)0\x0e", "\x0f", "\x1bN", "\x1bO", "\x1b(A", "\x1b[1;7;32m", "\x1b[m", "\x1b[6n",
         "\xc3\xa9", "\xe2\x94", "\x82\xac", "\x1b[?1h\x1b=", "\x1b[20h", "\x1b[20l", "\x1bP1;1|", "\x1b\\",
         "\x1b]0;title\x07", "\x1b[0c", "\x1b[?3h", "\x1b[?3l", "\x1b[10;70H", "\x1b[24;80H", "\x1b[1;80H",
-        "\x1b[?6h", "\x1b[?6l", "\x1b[12;1H\x1b[?25l", "\x1b[5i", "\x1b[4i", "\x1b[5b", "\x85", "\x9b" "2;5H",
+        "\x1b[?6h", "\x1b[?6l", "\x1b[12;1H\x1b[?25l", "\x1b[5i", "\x1b[4i", "\x1b[5b", "\x85", "\x9b\x32;5H",
     };
     const int types[] = {EM_LINUX, EM_VT320, EM_VT220_7, EM_VT100, EM_VT52, EM_ANSI, EM_AT386, EM_SCOANSI, EM_VT420};
     for (int emode : types) {
