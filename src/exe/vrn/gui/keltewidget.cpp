@@ -255,10 +255,6 @@ void KelTeWidget::paintEvent(QPaintEvent* event)
     QRect surface;
     if (_pgl && _pgl->psd && !_closing) {
         Busy busy(this);
-        // A session is not painted while its window is not on the screen:
-        // what it owes is painted now, before it is shown.
-        if (_app)
-            app_onsync(_app);
         surface = QRect(0, 0, _pgl->psd->width, _pgl->psd->height);
         const QRect r = event->rect() & surface;
         _painter = &painter;
@@ -276,6 +272,17 @@ void KelTeWidget::paintEvent(QPaintEvent* event)
     // larger than the surface.
     for (const QRect& r : event->region() - QRegion(surface))
         painter.fillRect(r, Qt::black);
+}
+
+// A session is not painted while its tab is not on the screen (a new
+// window, a tab behind another): what it owes is painted as it shows.
+void KelTeWidget::showEvent(QShowEvent* event)
+{
+    KelFrame::showEvent(event);
+    if (_closing || !_app)
+        return;
+    Busy busy(this);
+    app_onsync(_app);
 }
 
 void KelTeWidget::resizeEvent(QResizeEvent* event)
