@@ -36,10 +36,11 @@ void clampcursor(LPTE lpte)
 // Writing the bottom-right cell of a terminal with automatic margins and
 // no deferred wrap would scroll the real terminal; such terminals leave
 // that cell alone unless they wrap at once.
-bool bottomright_blocked(LPTE lpte)
+// (Column `col` of the cursor line.)
+bool bottomright_blocked(LPTE lpte, int col)
 {
     bool immediate = !(lpte->teflags & TF_DEFERWRAP) && lpte->_AMon && !lpte->_vnoscroll;
-    return lpte->vdestcol == lpte->Cols - 1 && lpte->vdestline == lpte->vlines - 1 && lpte->vlines >= lpte->Lines &&
+    return col == lpte->Cols - 1 && lpte->vdestline == lpte->vlines - 1 && lpte->vlines >= lpte->Lines &&
            lpte->AM && !lpte->XN && !immediate;
 }
 
@@ -48,6 +49,21 @@ void region(LPTE lpte, int* top, int* bottom)
 {
     *top = teclamp(lpte->_vscregtop, 0, lpte->vlines - 1);
     *bottom = teclamp(lpte->_vscregbot, *top, lpte->vlines - 1);
+}
+
+// The last column of a line of `width` was written: the wrap happens at
+// once, or waits for the next character (deferred wrap).
+void pastlastcolumn(LPTE lpte, int width)
+{
+    if (!(lpte->teflags & TF_DEFERWRAP) && lpte->_AMon) {
+        dowrap(lpte, 0);
+        return;
+    }
+    lpte->vdestcol = width - 1;
+    if (lpte->AM || lpte->_vinsmode)
+        cgoto(lpte);
+    if (lpte->_AMon)
+        lpte->XNwrap = 1;
 }
 
 // Only the double-byte modes (GB2312, Big5, Shift-JIS) pair bytes; every
@@ -220,7 +236,7 @@ void EmPutChar(LPTE lpte, int ch)
         lpte->XNwrap = 0;
     }
     clampcursor(lpte);
-    if (!bottomright_blocked(lpte)) {
+    if (!bottomright_blocked(lpte, lpte->vdestcol)) {
         int c = ch;
         if (lpte->GetCharSet && !(dbcsmode(lpte) && vidIsDBCS(lpte, ch & 0xFF, 2)))
             c = lpte->GetCharSet(lpte, ch);
@@ -243,15 +259,7 @@ void EmPutChar(LPTE lpte, int ch)
             cgoto(lpte);
         return;
     }
-    if (!(lpte->teflags & TF_DEFERWRAP) && lpte->_AMon) {
-        dowrap(lpte, 0);
-        return;
-    }
-    lpte->vdestcol = width - 1;
-    if (lpte->AM || lpte->_vinsmode)
-        cgoto(lpte);
-    if (lpte->_AMon)
-        lpte->XNwrap = 1;
+    pastlastcolumn(lpte, width);
 }
 
 void EmPutRun(LPTE lpte, const unsigned char* text, size_t count, CHATTR setbits)
@@ -271,15 +279,9 @@ void EmPutRun(LPTE lpte, const unsigned char* text, size_t count, CHATTR setbits
         long long room = static_cast<long long>(width) - col;
         size_t n = room <= 0 ? 0 : (count < static_cast<size_t>(room) ? count : static_cast<size_t>(room));
         // The bottom-right cell of a scrolling terminal is EmPutChar's.
-        if (n > 0 && lpte->vdestline == lpte->vlines - 1 && col + static_cast<long long>(n) > lpte->Cols - 1 &&
-            col <= lpte->Cols - 1) {
-            int saved = lpte->vdestcol;
-            lpte->vdestcol = lpte->Cols - 1;
-            bool blocked = bottomright_blocked(lpte);
-            lpte->vdestcol = saved;
-            if (blocked)
-                n = static_cast<size_t>(lpte->Cols - 1 - col);
-        }
+        if (n > 0 && col <= lpte->Cols - 1 && col + static_cast<long long>(n) > lpte->Cols - 1 &&
+            bottomright_blocked(lpte, lpte->Cols - 1))
+            n = static_cast<size_t>(lpte->Cols - 1 - col);
         if (n == 0) {
             EmPutChar(lpte, *text++);
             --count;
@@ -297,16 +299,7 @@ void EmPutRun(LPTE lpte, const unsigned char* text, size_t count, CHATTR setbits
         lpte->vdestcol = col + static_cast<int>(n);
         if (lpte->vdestcol < width)
             continue;
-        // The last column was written: as EmPutChar ends a line.
-        if (!(lpte->teflags & TF_DEFERWRAP) && lpte->_AMon) {
-            dowrap(lpte, 0);
-            continue;
-        }
-        lpte->vdestcol = width - 1;
-        if (lpte->AM)
-            cgoto(lpte);
-        if (lpte->_AMon)
-            lpte->XNwrap = 1;
+        pastlastcolumn(lpte, width);
     }
 }
 

@@ -586,7 +586,7 @@ TEST(VidFont, UnmappedCharacterShowsQuestionMarkInFallbackSlot)
     colourMode(term);
     // Only the first terminal face: its code page lacks some characters.
     vidUnloadFonts(term.t);
-    VidLoadFont(term.t, "termcs1", codepagefile().c_str(), "STD TERM TCS1.cpo", -1, 0, 0);
+    VidLoadFont(term.t, "termcs1", tes_codepage_file().c_str(), "STD TERM TCS1.cpo", -1, 0, 0);
     vidResizeFonts(term.t, kCellW, kCellH);
     int unmapped = 0;
     for (int tc = TCS_CHAR_FIRST; tc <= TCS_CHAR_LAST && !unmapped; ++tc) {
@@ -676,13 +676,13 @@ TEST(VidFont, Gb2312PairIsOneCharacterOverTwoCells)
     LPTE t = term.t;
     if (!t->GB23122Unicode)
         t->GB23122Unicode =
-            static_cast<uint16_t*>(TCSLoadTbl(TCS_KIND_UNICODE, codepagefile().c_str(), "GB2312 To Unicode"));
+            static_cast<uint16_t*>(TCSLoadTbl(TCS_KIND_UNICODE, tes_codepage_file().c_str(), "GB2312 To Unicode"));
     ASSERT_NE(t->GB23122Unicode, nullptr);
     // The first GB2312 hanzi, at its row/cell index or (as the shipped
     // table has it) at the byte pair.
     uint16_t ch = t->GB23122Unicode[0x3021] ? t->GB23122Unicode[0x3021] : t->GB23122Unicode[0xB0A1];
     EXPECT_EQ(ch, 0x554A);
-    int slot = VidLoadFont(t, "lucon", codepagefile().c_str(), "Unicode Font.cpo", -1, 0, 0);
+    int slot = VidLoadFont(t, "lucon", tes_codepage_file().c_str(), "Unicode Font.cpo", -1, 0, 0);
     ASSERT_GE(slot, 0);
     EXPECT_EQ(t->vidFonts[slot].bUnicode, 1);
     vidResizeFonts(t, kCellW, kCellH);

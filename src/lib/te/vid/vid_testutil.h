@@ -24,11 +24,6 @@ constexpr int kCellH = 16;
 constexpr int kLeft = 5;  // margins
 constexpr int kTop = 2;
 
-inline std::string codepagefile()
-{
-    return tes_codepage_file();
-}
-
 // Every pixel of a surface.
 struct Snapshot {
     int width = 0, height = 0;
@@ -78,7 +73,7 @@ struct Term {
         c.cols = cols;
         c.cellw = kCellW;
         c.cellh = kCellH;
-        c.cpfile = codepagefile();
+        c.cpfile = tes_codepage_file();
         std::string err;
         s = tes_open(c, &err);
         EXPECT_NE(s, nullptr) << err;

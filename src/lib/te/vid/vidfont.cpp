@@ -325,6 +325,14 @@ int vidGlyphFor(LPTE lpte, int tc, int* slot)
     return '?';
 }
 
+int vidUnicodeSlot(LPTE lpte)
+{
+    for (int i = 0; i < lpte->nFonts && i < VID_FONT_SLOTS; ++i)
+        if (lpte->vidFonts[i].bUnicode && slotInUse(&lpte->vidFonts[i]))
+            return i;
+    return -1;
+}
+
 int vidSetInuseFont(LPTE lpte, int tc)
 {
     int slot = VID_FALLBACK_FONT;
@@ -335,12 +343,8 @@ int vidSetInuseFont(LPTE lpte, int tc)
     bool dbcs = lpte->MBMode >= 2 && lpte->MBMode <= 4 && tc >= TCS_CHAR_FIRST && tc <= TCS_CHAR_FIRST + 255 &&
                 vidIsDBCS(lpte, tc & 0xFF, 1);
     if (dbcs) {
-        for (int i = 0; i < lpte->nFonts && i < VID_FONT_SLOTS; ++i)
-            if (lpte->vidFonts[i].bUnicode && slotInUse(&lpte->vidFonts[i])) {
-                slot = i;
-                byte = tc & 0xFF;
-                break;
-            }
+        slot = vidUnicodeSlot(lpte);
+        byte = slot >= 0 ? tc & 0xFF : 0;
         if (byte == 0) {
             slot = VID_FALLBACK_FONT;
             byte = '?';

@@ -68,11 +68,6 @@ void vidFillColour(LPTE lpte, const PGL_RECT* rect, COLORREF colour);
 // scroll off within the burst are never drawn at all, and what is shown is
 // always exactly what a repaint of the whole screen shows.
 
-inline bool vidLineDirty(LPTE lpte, int line)
-{
-    return line >= 0 && line < TE_MAXLINES && lpte->vdirty[line];
-}
-
 inline void vidMarkLine(LPTE lpte, int line)
 {
     if (line < 0 || line >= TE_MAXLINES)
@@ -106,3 +101,9 @@ void vidRealise(LPTE lpte);
 // byte to draw in it ("?" in the fallback slot). Changes nothing; a
 // double-byte half is not a case of its own here.
 int vidGlyphFor(LPTE lpte, int tc, int* slot);
+// The first font slot that shows double-byte characters, -1 when none does.
+int vidUnicodeSlot(LPTE lpte);
+// One byte of the double-byte mode `mbmode` (2 GB2312, 3 Big5, 4
+// Shift-JIS): 1 when it is half of a pair, toggling *lead (set between a
+// pair's halves); 0 for a byte of its own and in other modes.
+int vidDbcsStep(int mbmode, int byte, int32_t* lead);

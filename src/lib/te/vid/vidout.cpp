@@ -291,44 +291,39 @@ int32_t* dbcsFlag(LPTE lpte, int stream)
     return &lpte->DBCSFlag[static_cast<unsigned>(stream) % 8];
 }
 
-// A lead byte toggles the stream's flag: the next byte is its second half.
-int dbcsToggle(LPTE lpte, int byte, int stream, int limit, bool leadOnly)
+} // namespace
+
+int vidDbcsStep(int mbmode, int byte, int32_t* lead)
 {
-    int32_t* flag = dbcsFlag(lpte, stream);
-    if ((byte & 0xFF) <= limit && (leadOnly || !*flag))
+    if (mbmode < 2 || mbmode > 4)
         return 0;
-    *flag = !*flag;
+    // A GB2312 pair is two high bytes; in Big5 and Shift-JIS any byte after
+    // a lead is its second half.
+    int limit = mbmode == 4 ? 128 : 160;
+    if ((byte & 0xFF) <= limit && (mbmode == 2 || !*lead))
+        return 0;
+    *lead = !*lead;
     return 1;
 }
 
-} // namespace
-
 int vidIsGB2312(LPTE lpte, int byte, int stream)
 {
-    return dbcsToggle(lpte, byte, stream, 160, true);
+    return vidDbcsStep(2, byte, dbcsFlag(lpte, stream));
 }
 
 int vidIsBig5(LPTE lpte, int byte, int stream)
 {
-    return dbcsToggle(lpte, byte, stream, 160, false);
+    return vidDbcsStep(3, byte, dbcsFlag(lpte, stream));
 }
 
 int vidIsSJIS(LPTE lpte, int byte, int stream)
 {
-    return dbcsToggle(lpte, byte, stream, 128, false);
+    return vidDbcsStep(4, byte, dbcsFlag(lpte, stream));
 }
 
 int vidIsDBCS(LPTE lpte, int byte, int stream)
 {
-    switch (lpte->MBMode) {
-    case 2:
-        return vidIsGB2312(lpte, byte, stream);
-    case 3:
-        return vidIsBig5(lpte, byte, stream);
-    case 4:
-        return vidIsSJIS(lpte, byte, stream);
-    }
-    return 0;
+    return vidDbcsStep(lpte->MBMode, byte, dbcsFlag(lpte, stream));
 }
 
 void vidCancelDBCS(LPTE lpte, int stream)

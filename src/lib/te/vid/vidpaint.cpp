@@ -9,6 +9,7 @@
 // tables, so a line painted now, later or by a full repaint gives the same
 // pixels.
 #include <cstring>
+#include <tuple>
 
 #include "em.h"
 #include "te/teout.h"
@@ -31,37 +32,17 @@ struct Look {
 constexpr int kLooks = 256;
 
 // The display state the painter changes while it draws; put back after.
-struct DisplayState {
-    int32_t yPOS, xPOS, xChar;
-    unsigned char xnwrap, recalc;
-    PGL_RECT curloc;
-    PHATTR physattr;
-    uint32_t fColor, bColor;
-    int32_t nCurFont, nCurBold, nCurLineAttr;
-    PGL_HFONT hCurFont;
-};
-
-DisplayState saveDisplay(LPTE t)
+auto displayState(LPTE t)
 {
-    return DisplayState{t->yPOS,     t->xPOS,   t->xChar,  t->xnwrap,   t->recalc,       t->curloc,  t->physattr,
-                        t->fColor,   t->bColor, t->nCurFont, t->nCurBold, t->nCurLineAttr, t->hCurFont};
+    return std::tie(t->yPOS, t->xPOS, t->xChar, t->xnwrap, t->recalc, t->curloc, t->physattr, t->fColor, t->bColor,
+                    t->nCurFont, t->nCurBold, t->nCurLineAttr, t->hCurFont);
 }
 
-void restoreDisplay(LPTE t, const DisplayState& d)
+// A copy of the values a tuple of references refers to.
+template <typename... T>
+std::tuple<T...> values(const std::tuple<T&...>& refs)
 {
-    t->yPOS = d.yPOS;
-    t->xPOS = d.xPOS;
-    t->xChar = d.xChar;
-    t->xnwrap = d.xnwrap;
-    t->recalc = d.recalc;
-    t->curloc = d.curloc;
-    t->physattr = d.physattr;
-    t->fColor = d.fColor;
-    t->bColor = d.bColor;
-    t->nCurFont = d.nCurFont;
-    t->nCurBold = d.nCurBold;
-    t->nCurLineAttr = d.nCurLineAttr;
-    t->hCurFont = d.hCurFont;
+    return refs;
 }
 
 // FNV-1a over the things a cell's pixels depend on besides the cell: the
@@ -122,7 +103,10 @@ uint64_t lookKey(LPTE t, const RasterSurface* s)
     f.add(t->pVT200DSG);
     f.add(t->pVT200DMN);
     f.add(t->nFonts);
-    for (const VIDFONT& v : t->vidFonts) {
+    for (int i = 0; i < VID_FONT_SLOTS; ++i) {
+        if (i >= t->nFonts && i != VID_FALLBACK_FONT)
+            continue;
+        const VIDFONT& v = t->vidFonts[i];
         f.add(v.vfTCSMap);
         f.add(v.vfWidth);
         f.add(v.vfHeight);
@@ -200,9 +184,8 @@ private:
         vidFillColour(t_, &r, c);
     }
 
-    // The look of a cell as the display rule has it: an embedded field
-    // attribute is a blank in the default attribute.
-    // The look of a cell as shown (blink applied).
+    // The look of a cell as shown (blink applied), by the display rule: an
+    // embedded field attribute is a blank in the default attribute.
     Look compute(CHATTR cell) const
     {
         CHATTR attr = (cell & CA_EMBEDDED) ? EmGetDefaultAttr(t_) : (cell & CA_ATTRMASK);
@@ -227,26 +210,13 @@ private:
     // A double-byte pair is drawn as one character over its two cells, in
     // the first slot that shows double-byte characters; the pairing rule is
     // the one the output side uses, run from the start of the line.
-    bool dbcsHalf(CHATTR cell, bool* lead)
+    bool dbcsHalf(CHATTR cell, int32_t* lead) const
     {
         if (cell & (CA_INVISIBLE | CA_EMBEDDED | CA_TCS)) {
-            *lead = false;
+            *lead = 0;
             return false;
         }
-        int b = static_cast<int>(cell & 0xFF);
-        int limit = t_->MBMode == 4 ? 128 : 160;
-        bool half = t_->MBMode == 2 ? b > limit : (*lead || b > limit);
-        if (half)
-            *lead = !*lead;
-        return half;
-    }
-
-    int unicodeSlot() const
-    {
-        for (int i = 0; i < t_->nFonts && i < VID_FONT_SLOTS; ++i)
-            if (t_->vidFonts[i].bUnicode && t_->vidFonts[i].vfFaceName[0])
-                return i;
-        return -1;
+        return vidDbcsStep(t_->MBMode, static_cast<int>(cell & 0xFF), lead) != 0;
     }
 
     void drawRun(int line, int col, const unsigned char* bytes, int count, PHATTR phys, int slot);
@@ -319,8 +289,8 @@ void Painter::line(int line)
     int start = 0, n = 0;
     PHATTR phys = 0;
     int slot = 0;
-    bool lead = false;
-    int dslot = dbcs_ ? unicodeSlot() : -1;
+    int32_t lead = 0;
+    int dslot = dbcs_ ? vidUnicodeSlot(t_) : -1;
     for (int col = 0; col < drawn; ++col) {
         CHATTR cell = shown(cells[col]);
         if (painted) {
@@ -407,7 +377,7 @@ void vidRealise(LPTE t)
     if (t->clipshown && !t->inpaint)
         vidClearSelection(t);
     cursoroff(t);
-    const DisplayState saved = saveDisplay(t);
+    const auto saved = values(displayState(t));
     raster_set_clip(s, nullptr);
     int lines = vidScreenLines(t);
     if (!t->vshadow)
@@ -423,27 +393,27 @@ void vidRealise(LPTE t)
         last = t->vpendbot;
     }
     Painter painter(t, s);
-    bool margins = t->vmargins || painter.margin() != t->vmargincolour;
-    // Cells painted next to margins of another colour (the bottom-right
-    // cell of a terminal that never draws it) are painted again.
+    // Every line paints its own margins; margins of another colour repaint
+    // every line, cells included (the bottom-right cell of a terminal that
+    // never draws it shows the margin colour).
     if (painter.margin() != t->vmargincolour) {
         memset(t->vshadowok, 0, sizeof t->vshadowok);
         vidMarkLines(t, 0, lines - 1);
+        t->vmargins = 1;
     }
+    bool margins = t->vmargins;
     for (int line = 0; line < lines; ++line) {
         if (t->vdirty[line]) {
             painter.line(line);
             first = line < first ? line : first;
             last = line > last ? line : last;
-        } else if (margins) {
-            painter.lineMargins(line);
         }
     }
     if (margins) {
         painter.outerMargins(lines);
         t->vmargincolour = painter.margin();
     }
-    restoreDisplay(t, saved);
+    displayState(t) = saved;
     vidClearDamage(t);
     if (margins) {
         winsetrepaint(pgl, nullptr);
