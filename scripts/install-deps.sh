@@ -14,6 +14,8 @@ packages=(
   xvfb xauth
   # driving and photographing windows there: `make run`, the end-to-end test
   xdotool x11-apps x11-utils
+  # the clipboard and the printed PDFs the end-to-end and print tests read
+  xclip poppler-utils
   # the terminal benchmark's peers (libraries, and whole terminals end to end)
   libvterm-dev libtsm-dev xterm pterm
   # real programs the emulation tests run on a pseudo-terminal
