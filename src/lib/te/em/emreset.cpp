@@ -19,6 +19,7 @@ void EmResetModes(LPTE lpte)
 
     lpte->_appcur = 0;
     lpte->_appkey = 0;
+    lpte->_bracketpaste = 0;
     lpte->_kdisable = 0;
     lpte->_protect = 0;
     lpte->_dimattr = 0;

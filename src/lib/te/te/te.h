@@ -257,6 +257,7 @@ struct te {
     int32_t _AMon;
     int32_t _vnoscroll;
     int32_t _appkey;
+    int32_t _bracketpaste;        // pasted text goes out between CSI 200 ~ and CSI 201 ~
     int32_t _appcur;
     int32_t _vscregion;
     int32_t _vscregtop;
@@ -401,6 +402,7 @@ struct te {
     unsigned char clipshown;
     unsigned char inpaint;
     PGL_RECT cliprect;
+    int32_t selrow, selcol;       // the cell where the selection's drag started
     unsigned char sawdown;
     QUEUE keyq;
     unsigned char nowmsize;

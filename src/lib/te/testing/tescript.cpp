@@ -33,7 +33,7 @@ const Field kFields[] = {
     KTS_I(_protect), KTS_I(col132), KTS_I(mode132), KTS_I(teflags), KTS_I(teloaded), KTS_I(emode),
     KTS_I(wrap), KTS_I(noscroll), KTS_I(vtabex), KTS_I(vdestbs), KTS_I(dupmode), KTS_I(maskpar),
     KTS_I(jumpscroll), KTS_I(MBMode), KTS_I(bsdel), KTS_I(_vcurpage), KTS_I(vpages), KTS_I(_kdisable),
-    KTS_I(_appcur), KTS_I(_appkey), KTS_I(_vemode), KTS_I(_emstate), KTS_I(_vnlmode), KTS_I(_vcharset),
+    KTS_I(_appcur), KTS_I(_appkey), KTS_I(_bracketpaste), KTS_I(_vemode), KTS_I(_emstate), KTS_I(_vnlmode), KTS_I(_vcharset),
     KTS_I(_prformfd), KTS_I(kbtype), KTS_I(vkbtype), KTS_I(m_bIgnoreHostColor),
     KTS_I(_vt200mode), KTS_I(_vtc18out), KTS_I(_vtfkeyl), KTS_I(_vtdcson), KTS_I(_nrcsmode),
     KTS_I(_prextent), KTS_I(_prauto), KTS_I(_cursmode), KTS_I(_revvideo), KTS_I(_vmaskpar),

@@ -291,6 +291,9 @@ void decmode(LPTE lpte, int mode, int set)
     case 66:  // DECNKM
         lpte->_appkey = set;
         break;
+    case 2004:  // bracketed paste
+        lpte->_bracketpaste = set;
+        break;
     default:
         break;
     }

@@ -256,6 +256,7 @@ void vtrqm(LPTE lpte, int dec)
     case 25: sndrep(lpte, p, lpte->_cursmode, 1); break;
     case 42: sndrep(lpte, p, lpte->_nrcsmode, 1); break;
     case 66: sndrep(lpte, p, lpte->_appkey, 1); break;
+    case 2004: sndrep(lpte, p, lpte->_bracketpaste, 1); break;
     case 4: sndcsi(lpte, "?4;0$y"); break;
     case 8: sndcsi(lpte, "?8;0$y"); break;
     case 67: sndcsi(lpte, "?67;0$y"); break;

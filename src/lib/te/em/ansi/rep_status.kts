@@ -104,6 +104,14 @@ push "\e[?4$p\e[?8$p\e[?67$p\e[?68$p"
 reply "\e[?4;0$y\e[?8;0$y\e[?67;0$y\e[?68;0$y"
 push "\e[?9$p\e[?1000$p\e[?$p"
 reply ""
+# Bracketed paste: set and reset by the host, reported, and off after a reset.
+push "\e[?2004$p\e[?2004h\e[?2004$p"
+reply "\e[?2004;2$y\e[?2004;1$y"
+expect _bracketpaste 1
+push "\e[?2004l"
+expect _bracketpaste 0
+push "\e[?2004h\ec"
+expect _bracketpaste 0
 # With 8-bit introducers.
 set _vtc18out 1
 push "\e[?7$p\e[4$p"
