@@ -223,8 +223,9 @@ struct PglHost {
     int (*showyesno)(pgl_t* pgl, const char* title, const char* message);
     // A malloc-ed UTF-8 copy of the entered text, null when cancelled.
     char* (*getentry)(pgl_t* pgl, const char* title, int password, const char* message);
-    void (*copytext)(pgl_t* pgl, const char* text);
-    char* (*getcopytext)(pgl_t* pgl);  // malloc-ed UTF-8, null when empty
+    // `which` is PGL_CLIPBOARD or PGL_PRIMARY; text is UTF-8.
+    void (*copytext)(pgl_t* pgl, int which, const char* text);
+    char* (*getcopytext)(pgl_t* pgl, int which);  // malloc-ed UTF-8, null when empty
     // Whether the window is on the screen; null: always. A window not shown
     // yet is not painted (a new window is resized several times before it
     // shows); its first paint event paints it.
@@ -296,11 +297,15 @@ int winshowyesno(pgl_t* pgl, const char* title, const char* message);  // 1 for 
 // A malloc-ed copy of the entered text in UTF-8 (the caller frees it), null
 // when the user cancelled. `password` hides what is typed.
 char* wingetentry(pgl_t* pgl, const char* title, int password, const char* message);
-// The clipboard: `text` is bytes, each shown as one Latin-1 character;
-// wingetcopytext returns a malloc-ed UTF-8 copy (the caller frees it), null
-// when there is no text.
+// The clipboard, and the primary selection of X (what was last selected,
+// pasted with the middle button; nothing where the desktop has none). Text
+// goes in and comes out as UTF-8; wingetcopytext returns a malloc-ed copy
+// (the caller frees it), null when there is no text.
+enum { PGL_CLIPBOARD = 0, PGL_PRIMARY = 1 };
 void wincopytext(pgl_t* pgl, const char* text);
 char* wingetcopytext(pgl_t* pgl);
+void wincopytextto(pgl_t* pgl, int which, const char* text);
+char* wingetcopytextfrom(pgl_t* pgl, int which);
 // PGL_HideCaret / PGL_ShowCaret of the context's window.
 void winhidecaret(pgl_t* pgl);
 void winshowcaret(pgl_t* pgl);

@@ -302,15 +302,25 @@ char* wingetentry(pgl_t* pgl, const char* title, int password, const char* messa
     return nullptr;
 }
 
-void wincopytext(pgl_t* pgl, const char* text)
+void wincopytextto(pgl_t* pgl, int which, const char* text)
 {
     if (g_host && g_host->copytext)
-        g_host->copytext(pgl, text ? text : "");
+        g_host->copytext(pgl, which, text ? text : "");
+}
+
+char* wingetcopytextfrom(pgl_t* pgl, int which)
+{
+    return g_host && g_host->getcopytext ? g_host->getcopytext(pgl, which) : nullptr;
+}
+
+void wincopytext(pgl_t* pgl, const char* text)
+{
+    wincopytextto(pgl, PGL_CLIPBOARD, text);
 }
 
 char* wingetcopytext(pgl_t* pgl)
 {
-    return g_host && g_host->getcopytext ? g_host->getcopytext(pgl) : nullptr;
+    return wingetcopytextfrom(pgl, PGL_CLIPBOARD);
 }
 
 void winhidecaret(pgl_t* pgl)

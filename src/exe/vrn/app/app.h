@@ -117,9 +117,20 @@ const char* app_get_version_number();
 int app_onkey(app_s* app, int c);
 const char* app_translate_key(app_s* app, int c);
 void app_load_keymap(app_s* app);
+// Buttons of the mouse calls; a press with Shift held adds APP_MOUSE_SHIFT
+// (the selection then grows from where it started).
+enum : int { APP_MOUSE_LEFT = 0, APP_MOUSE_MIDDLE = 1, APP_MOUSE_RIGHT = 2, APP_MOUSE_SHIFT = 0x100 };
 int app_mouse_press(app_s* app, int button, int x, int y);
 int app_mouse_move(app_s* app, int button, int x, int y);
 int app_mouse_release(app_s* app, int button, int x, int y);
+
+// ---- Copy and paste -------------------------------------------------------------------
+// The selection's text to the clipboard (nothing without a selection).
+void app_copy(app_s* app);
+// The clipboard's text (PGL_CLIPBOARD), or the primary selection
+// (PGL_PRIMARY), sent to the host as pasted text.
+void app_paste(app_s* app);
+void app_paste_from(app_s* app, int which);
 
 // ---- Settings applied to the engine ----------------------------------------------
 void app_set_te_using_dictionary(app_s* app, KelDict* d);

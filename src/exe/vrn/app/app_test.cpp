@@ -3,6 +3,7 @@
 // settings applied to the engine, the data pump under a flood, a shell that
 // exits with close-on-disconnect, and key maps.
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -441,6 +442,55 @@ private slots:
         rec->sent.clear();
         app_onkey(app, 3);
         QCOMPARE(rec->sent, std::string("\x03"));
+    }
+
+    // A drag over the window selects cells whose text Copy puts on the
+    // clipboard as the characters shown; Paste sends the clipboard's text
+    // as data, bracketed once the host asked for it.
+    void copyAndPasteThroughTheClipboard()
+    {
+        writeDefaultSession({});
+        app_s* app = openSession();
+        QVERIFY(app);
+        app_disconnect(app);
+        auto* rec = new RecordingConnection;
+        rec->MakeConnection();
+        app->_conn = rec;
+        LPTE t = app->lpte;
+        ttyoutstr(app, "\x1b[H\x1b[2Jcaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\nsecond line");
+        auto x = [&](int col) { return t->offset.left + col * t->xCharOrg + 1; };
+        auto y = [&](int row) { return t->offset.top + row * t->yChar + 1; };
+        app_mouse_press(app, APP_MOUSE_LEFT, x(0), y(0));
+        app_mouse_move(app, APP_MOUSE_LEFT, x(4), y(1));
+        app_mouse_release(app, APP_MOUSE_LEFT, x(7), y(0));
+        QVERIFY(t->clipshown);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        app_copy(app);
+        QCOMPARE(clipboard->text(), QString::fromUtf8("caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"));
+        if (clipboard->supportsSelection())
+            QCOMPARE(clipboard->text(QClipboard::Selection), clipboard->text());
+        // A click selects nothing and copies nothing.
+        app_mouse_press(app, APP_MOUSE_LEFT, x(2), y(1));
+        app_mouse_release(app, APP_MOUSE_LEFT, x(2), y(1));
+        QVERIFY(!t->clipshown);
+        app_copy(app);
+        QCOMPARE(clipboard->text(), QString::fromUtf8("caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"));
+
+        clipboard->setText(QString::fromUtf8("echo \x1b[31mcaf\xc3\xa9\nls\r\n"));
+        app_paste(app);
+        QCOMPARE(rec->sent, std::string("echo [31mcaf\xc3\xa9\rls\r"));
+        rec->sent.clear();
+        ttyoutstr(app, "\x1b[?2004h");
+        app_paste(app);
+        QCOMPARE(rec->sent, std::string("\x1b[200~echo [31mcaf\xc3\xa9\rls\r\x1b[201~"));
+        rec->sent.clear();
+        // The middle button pastes the primary selection, where there is one.
+        if (clipboard->supportsSelection()) {
+            clipboard->setText("primary", QClipboard::Selection);
+            app_mouse_press(app, APP_MOUSE_MIDDLE, x(0), y(0));
+            QCOMPARE(rec->sent, std::string("\x1b[200~primary\x1b[201~"));
+        }
     }
 
     // The scroll bar covers every stored line: its top shows the oldest line,

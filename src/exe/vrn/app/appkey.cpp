@@ -92,12 +92,6 @@ void app_load_keymap(app_s* app)
     if (!conf.empty()) app->lpte->m_pKeyMap = TCSKeyLoad((conf + "/keyboard.dat").c_str(), "default.keyboard");
 }
 
-// Selection with the mouse arrives with copy and paste; until then a press
-// only gives the terminal the keyboard focus (the widget does that).
-int app_mouse_press(app_s*, int, int, int) { return 0; }
-int app_mouse_move(app_s*, int, int, int) { return 0; }
-int app_mouse_release(app_s*, int, int, int) { return 0; }
-
 // ---- Session files ------------------------------------------------------------------
 
 void app_import_kcf(app_s* app, const char* filename)

@@ -144,9 +144,9 @@ void KelTeFrame::createActions()
         connect(windowActs[i], &QAction::triggered, this, &KelTeFrame::windowSelect);
     }
 
-    // Present for the features that come with the settings editor, printing,
-    // the on-screen keyboard and the clipboard path; not usable yet.
-    for (QAction* a : {editAct, printScreenAct, showFKeys, copyAct, pasteAct})
+    // Present for the features that come with the settings editor and the
+    // on-screen keyboard; not usable yet.
+    for (QAction* a : {editAct, showFKeys})
         a->setEnabled(false);
 
     helpAct = make("Kestrel VRN Help", "Launch Kestrel VRN Help & Documentation", {}, &KelTeFrame::help);
@@ -422,12 +422,14 @@ void KelTeFrame::about()
 
 void KelTeFrame::copy()
 {
-    // The clipboard path is not there yet; the entry is disabled.
+    if (_app)
+        app_copy(_app);
 }
 
 void KelTeFrame::paste()
 {
-    // The clipboard path is not there yet; the entry is disabled.
+    if (_app)
+        app_paste(_app);
 }
 
 void KelTeFrame::printScreen()

@@ -80,7 +80,7 @@ private slots:
     void defaultGeometryWithoutStoredRect();
     void storedGeometryIsUsed();
     void menusAsListed();
-    void laterFeaturesAreDisabled();
+    void menuEntriesEnabledAsBuilt();
     void closeEntriesFollowTheTabCount();
     void windowMenuListsNineOfTen();
     void nextAndPreviousTabWrap();
@@ -262,18 +262,22 @@ void KelTeFrameTest::menusAsListed()
     QVERIFY(!action(f, "&Edit", "&Paste")->icon().isNull());
 }
 
-void KelTeFrameTest::laterFeaturesAreDisabled()
+void KelTeFrameTest::menuEntriesEnabledAsBuilt()
 {
     KelTeFrame* f = window(1);
     QVERIFY(!action(f, "&File", "Preferences")->isEnabled());
-    QVERIFY(!action(f, "&File", "&Print Screen")->isEnabled());
     QVERIFY(!action(f, "&Edit", "&Show On-Screen Keyboard")->isEnabled());
-    QVERIFY(!action(f, "&Edit", "&Copy")->isEnabled());
-    QVERIFY(!action(f, "&Edit", "&Paste")->isEnabled());
     for (const char* on : {"New Emulator Tab", "New Emulator Window", "Close Window", "&About",
-                           "&Import Settings...", "Export Settings...", "E&xit"})
+                           "&Import Settings...", "Export Settings...", "&Print Screen", "E&xit"})
         QVERIFY2(action(f, "&File", on)->isEnabled(), on);
-    QVERIFY(action(f, "&Edit", "&Extend Lines/Columns on Resize")->isEnabled());
+    for (const char* on : {"&Copy", "&Paste", "&Extend Lines/Columns on Resize"})
+        QVERIFY2(action(f, "&Edit", on)->isEnabled(), on);
+    // Copy and Paste reach the current session.
+    action(f, "&Edit", "&Copy")->trigger();
+    action(f, "&Edit", "&Paste")->trigger();
+    action(f, "&Edit", "&Paste")->trigger();
+    QCOMPARE(fakeLog().copies, 1);
+    QCOMPARE(fakeLog().pastes, 2);
 }
 
 void KelTeFrameTest::closeEntriesFollowTheTabCount()

@@ -325,31 +325,44 @@ void KelTeWidget::keyPressEvent(QKeyEvent* event)
         app_onkey(_app, code);
 }
 
+// The session's number for a mouse button, -1 for one it does not use.
+static int sessionButton(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    int b = button == Qt::LeftButton ? APP_MOUSE_LEFT
+          : button == Qt::MiddleButton ? APP_MOUSE_MIDDLE
+          : button == Qt::RightButton ? APP_MOUSE_RIGHT : -1;
+    return b >= 0 && (modifiers & Qt::ShiftModifier) ? b | APP_MOUSE_SHIFT : b;
+}
+
 void KelTeWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (_closing || !_app)
+    const int button = sessionButton(event->button(), event->modifiers());
+    if (_closing || !_app || button < 0)
         return;
     Busy busy(this);
     const QPoint p = event->position().toPoint();
-    app_mouse_press(_app, 0, p.x(), p.y());
+    app_mouse_press(_app, button, p.x(), p.y());
 }
 
 void KelTeWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    if (_closing || !_app)
+    // Moves arrive while a button is held; only a drag with the left one
+    // selects.
+    if (_closing || !_app || !(event->buttons() & Qt::LeftButton))
         return;
     Busy busy(this);
     const QPoint p = event->position().toPoint();
-    app_mouse_move(_app, 0, p.x(), p.y());
+    app_mouse_move(_app, APP_MOUSE_LEFT, p.x(), p.y());
 }
 
 void KelTeWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (_closing || !_app)
+    const int button = sessionButton(event->button(), event->modifiers());
+    if (_closing || !_app || button < 0)
         return;
     Busy busy(this);
     const QPoint p = event->position().toPoint();
-    app_mouse_release(_app, 0, p.x(), p.y());
+    app_mouse_release(_app, button, p.x(), p.y());
 }
 
 void KelTeWidget::wheelEvent(QWheelEvent* event)

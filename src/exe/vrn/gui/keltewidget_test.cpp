@@ -56,7 +56,7 @@ private slots:
     void keyTable();
     void unicodeTableTranslatesTypedCharacters();
     void tabStaysWithTheTerminal();
-    void mouseUsesButtonZero();
+    void mouseButtonsReachTheSession();
     void wheelScrollsTheScrollBack();
     void wheelIgnoredIn3270();
     void sessionSetsScrollBarQuietly();
@@ -195,7 +195,7 @@ void KelTeWidgetTest::tabStaysWithTheTerminal()
     QCOMPARE(fakeLog().keys, (std::vector<int>{9, 305}));
 }
 
-void KelTeWidgetTest::mouseUsesButtonZero()
+void KelTeWidgetTest::mouseButtonsReachTheSession()
 {
     KelTeWidget w(nullptr, bareSession());
     w.resize(300, 200);
@@ -204,15 +204,29 @@ void KelTeWidgetTest::mouseUsesButtonZero()
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &move);
     QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(50, 60));
+    // Shift extends; the middle button pastes; a move without the left
+    // button down selects nothing.
+    QTest::mousePress(&w, Qt::LeftButton, Qt::ShiftModifier, QPoint(11, 21));
+    QTest::mousePress(&w, Qt::MiddleButton, {}, QPoint(12, 22));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &hover);
+    QTest::mouseRelease(&w, Qt::RightButton, {}, QPoint(13, 23));
+    const std::vector<FakeMouse> want = {
+        {'p', APP_MOUSE_LEFT, 10, 20},
+        {'m', APP_MOUSE_LEFT, 30, 40},
+        {'r', APP_MOUSE_LEFT, 50, 60},
+        {'p', APP_MOUSE_LEFT | APP_MOUSE_SHIFT, 11, 21},
+        {'p', APP_MOUSE_MIDDLE, 12, 22},
+        {'r', APP_MOUSE_RIGHT, 13, 23},
+    };
     const std::vector<FakeMouse>& m = fakeLog().mouse;
-    QCOMPARE(m.size(), size_t(3));
-    const char kinds[] = {'p', 'm', 'r'};
-    const int xs[] = {10, 30, 50}, ys[] = {20, 40, 60};
-    for (size_t i = 0; i < 3; ++i) {
-        QCOMPARE(m[i].kind, kinds[i]);
-        QCOMPARE(m[i].button, 0);
-        QCOMPARE(m[i].x, xs[i]);
-        QCOMPARE(m[i].y, ys[i]);
+    QCOMPARE(m.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        QCOMPARE(m[i].kind, want[i].kind);
+        QCOMPARE(m[i].button, want[i].button);
+        QCOMPARE(m[i].x, want[i].x);
+        QCOMPARE(m[i].y, want[i].y);
     }
 }
 

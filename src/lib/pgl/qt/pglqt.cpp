@@ -213,20 +213,32 @@ char* onGetEntry(pgl_t* pgl, const char* title, int password, const char* messag
     return copy;
 }
 
-void onCopyText(pgl_t*, const char* text)
+// The desktop's clipboard or its primary selection; null where the
+// desktop has no primary selection.
+QClipboard* clipboardFor(int which, QClipboard::Mode* mode)
 {
-    if (!haveWidgets())
-        return;
-    // The engine hands over bytes of the screen; no code conversion is set
-    // for byte strings, so each byte is one Latin-1 character.
-    QGuiApplication::clipboard()->setText(QString::fromLatin1(text), QClipboard::Clipboard);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    *mode = which == PGL_PRIMARY ? QClipboard::Selection : QClipboard::Clipboard;
+    if (*mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return nullptr;
+    return clipboard;
 }
 
-char* onGetCopyText(pgl_t*)
+void onCopyText(pgl_t*, int which, const char* text)
 {
-    if (!haveWidgets())
+    QClipboard::Mode mode;
+    QClipboard* clipboard = haveWidgets() ? clipboardFor(which, &mode) : nullptr;
+    if (clipboard)
+        clipboard->setText(QString::fromUtf8(text), mode);
+}
+
+char* onGetCopyText(pgl_t*, int which)
+{
+    QClipboard::Mode mode;
+    QClipboard* clipboard = haveWidgets() ? clipboardFor(which, &mode) : nullptr;
+    if (!clipboard)
         return nullptr;
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+    const QString text = clipboard->text(mode);
     return text.isEmpty() ? nullptr : heapCopy(text.toUtf8());
 }
 

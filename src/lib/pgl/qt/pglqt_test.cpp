@@ -532,16 +532,27 @@ private slots:
         }
     }
 
-    void clipboardRoundTripIsLatin1InUtf8Out()
+    void clipboardRoundTripIsUtf8()
     {
-        wincopytext(nullptr, "caf\xE9");
-        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QString::fromUtf8("caf\xC3\xA9"));
+        wincopytext(nullptr, "caf\xC3\xA9 \xE2\x94\x80");
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), QString::fromUtf8("caf\xC3\xA9 \xE2\x94\x80"));
         char* text = wingetcopytext(nullptr);
         QVERIFY(text);
-        QCOMPARE(QByteArray(text), QByteArray("caf\xC3\xA9"));
+        QCOMPARE(QByteArray(text), QByteArray("caf\xC3\xA9 \xE2\x94\x80"));
         free(text);
 
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        QVERIFY(!wingetcopytext(nullptr));
+
+        // The primary selection is its own: where the desktop has one it
+        // round-trips without touching the clipboard, elsewhere nothing.
+        wincopytextto(nullptr, PGL_PRIMARY, "sel");
+        char* primary = wingetcopytextfrom(nullptr, PGL_PRIMARY);
+        if (QGuiApplication::clipboard()->supportsSelection())
+            QCOMPARE(QByteArray(primary), QByteArray("sel"));
+        else
+            QVERIFY(!primary);
+        free(primary);
         QVERIFY(!wingetcopytext(nullptr));
     }
 };

@@ -97,6 +97,16 @@ void app_do_save_as(app_s*)
     ++g_log.saveAs;
 }
 
+void app_copy(app_s*)
+{
+    ++g_log.copies;
+}
+
+void app_paste(app_s*)
+{
+    ++g_log.pastes;
+}
+
 int app_onkey(app_s*, int c)
 {
     g_log.keys.push_back(c);

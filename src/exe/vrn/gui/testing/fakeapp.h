@@ -33,6 +33,8 @@ struct FakeLog {
     int destroyedWithWidget = 0;  // app_destroy called while the session still had a widget
     int disconnects = 0;
     int saveAs = 0;
+    int copies = 0;
+    int pastes = 0;
     int safeValues = 0;
     bool closeOnDisconnect = false;
     // Run inside app_oncom / app_update_timer, as the real session's pump and
