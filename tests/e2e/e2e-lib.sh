@@ -34,3 +34,36 @@ wait_file() {
 type_line() {
   xdotool type --delay 12 -- "$1" && xdotool key Return
 }
+
+# start_local_shell TITLE: a quiet, predictable interactive bash (short
+# prompt, no history file) as the user's shell in $home, the program on a
+# private display, its window titled TITLE (a regular expression) focused at
+# the screen's corner. Sets prog_pid and wid.
+start_local_shell() {
+  local title=$1 status
+  mkdir -p "$outdir" "$home" "$tmp/runtime"
+  chmod 700 "$home" "$tmp/runtime"
+  printf '%s\n' "PS1='\$ '" 'PROMPT_COMMAND=' 'unset HISTFILE' >"$home/.bashrc"
+  xvfb_start "$tmp/x" 1280x1024x24 || fail "could not start Xvfb"
+  say "display $DISPLAY, home $home"
+  env -i HOME="$home" USER="${USER:-$(id -un)}" LOGNAME="${USER:-$(id -un)}" \
+    PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/bash LANG=C.UTF-8 \
+    DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
+    XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$home/.config" \
+    RDROOT="${RDROOT:-$root}" \
+    "$prog" >"$tmp/program.log" 2>&1 &
+  prog_pid=$!
+  if ! wid=$(x11_wait_window "$title" 20 "$prog_pid"); then
+    if ! proc_alive "$prog_pid"; then
+      status=0
+      wait "$prog_pid" || status=$?
+      prog_pid=
+      fail "the program ended (exit status $status) before its window said \"$title\""
+    fi
+    fail "no window titled \"$title\" within 20 s"
+  fi
+  say "window $wid: \"$(x11_window_title "$wid")\""
+  # No window manager runs here: the window gets the keyboard focus directly.
+  timeout 5 xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
+  timeout 5 xdotool windowmove --sync "$wid" 0 0 || fail "could not move the window"
+}

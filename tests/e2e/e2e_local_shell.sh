@@ -108,42 +108,10 @@ stty_size() {
   wait_file "$home/$1" '^[0-9]+ [0-9]+$' 5 || fail "\`stty size\` wrote nothing to $home/$1 within 5 s"
 }
 
-mkdir -p "$outdir" "$home" "$tmp/runtime"
-chmod 700 "$home" "$tmp/runtime"
-# A quiet, predictable interactive bash: a short prompt, no history file.
-cat >"$home/.bashrc" <<'EOF'
-PS1='$ '
-PROMPT_COMMAND=
-unset HISTFILE
-EOF
-
-xvfb_start "$tmp/x" 1280x1024x24 || fail "could not start Xvfb"
-say "display $DISPLAY, home $home"
-
-env -i HOME="$home" USER="${USER:-$(id -un)}" LOGNAME="${USER:-$(id -un)}" \
-  PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/bash LANG=C.UTF-8 \
-  DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
-  XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$home/.config" \
-  RDROOT="${RDROOT:-$root}" \
-  "$prog" >"$tmp/program.log" 2>&1 &
-prog_pid=$!
-
-if ! wid=$(x11_wait_window "^${title}\$" 20 "$prog_pid"); then
-  if ! proc_alive "$prog_pid"; then
-    status=0
-    wait "$prog_pid" || status=$?
-    prog_pid=
-    fail "the program ended (exit status $status) before its window said \"$title\""
-  fi
-  fail "no window titled \"$title\" within 20 s"
-fi
-say "window $wid: \"$title\""
+# At the screen's corner the window stays whole on the screen as it grows
+# below.
+start_local_shell "^${title}\$"
 [[ -d "$home/.Kestrel-VRN" ]] || fail "the configuration directory $home/.Kestrel-VRN was not created"
-
-# No window manager runs here: the window gets the keyboard focus directly.
-# At the screen's corner it stays whole on the screen as it grows below.
-timeout 5 xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
-timeout 5 xdotool windowmove --sync "$wid" 0 0 || fail "could not move the window"
 
 # shellcheck disable=SC2016  # $HOME is for the shell in the terminal
 type_line 'echo kestrel-ok > $HOME/typed.txt' || fail "xdotool could not type"
