@@ -131,6 +131,8 @@ void app_copy(app_s* app);
 // (PGL_PRIMARY), sent to the host as pasted text.
 void app_paste(app_s* app);
 void app_paste_from(app_s* app, int which);
+// Starts the capture of received data, or stops it when running.
+void app_toggle_capture(app_s* app);
 
 // ---- Settings applied to the engine ----------------------------------------------
 void app_set_te_using_dictionary(app_s* app, KelDict* d);

@@ -493,6 +493,46 @@ private slots:
         }
     }
 
+    // Virtual keys of the key map act in the session and send nothing: the
+    // capture key starts and stops a capture of the received data into a
+    // new numbered file in the configuration directory.
+    void virtualKeysCaptureAndCopy()
+    {
+        writeDefaultSession({});
+        {
+            std::ofstream f(confDir() + "/keyboard.dat");
+            f << "[default.keyboard]\n<F1>=<capture>\n<F2>=<copy>\n<F3>=<print>x\n";
+        }
+        app_s* app = openSession();
+        QVERIFY(app);
+        app_disconnect(app);
+        auto* rec = new RecordingConnection;
+        rec->MakeConnection();
+        app->_conn = rec;
+        std::string first = confDir() + "/capt00.fil", second = confDir() + "/capt01.fil";
+        app_onkey(app, 256);
+        QCOMPARE(app->lpte->castat, 2);
+        ttyoutstr(app, "captured\r\nlines\r\n");
+        app_onkey(app, 256);
+        QCOMPARE(app->lpte->castat, 0);
+        ttyoutstr(app, "not captured\r\n");
+        std::ifstream in(first, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QCOMPARE(got, std::string("captured\nlines\n"));
+        struct stat st {};
+        QCOMPARE(stat(first.c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        // The next capture never overwrites the last one.
+        app_onkey(app, 256);
+        ttyoutstr(app, "again");
+        app_onkey(app, 256);
+        QVERIFY(access(second.c_str(), F_OK) == 0);
+        app_onkey(app, 257);
+        QCOMPARE(rec->sent, std::string());
+        unlink(first.c_str());
+        unlink(second.c_str());
+    }
+
     // The scroll bar covers every stored line: its top shows the oldest line,
     // its bottom the live screen; new host data returns to the live screen.
     void scrollBarCoversTheScrollback()

@@ -45,7 +45,35 @@ void PrintOnKey(app_s* app)
     if (p && (p->prstat & PR_HELD) && (p->m_nPrintStopFlags & 1)) setprint(app->lpte, PR_FLUSH);
 }
 
+// A key map entry that starts with a virtual key acts here and sends
+// nothing: its code is no character of the host's.
+void VirtualKey(app_s* app, int vk)
+{
+    switch (vk) {
+    case TCS_VK_COPY: app_copy(app); break;
+    case TCS_VK_PASTE: app_paste(app); break;
+    case TCS_VK_CAPTURE: app_toggle_capture(app); break;
+    default: break;
+    }
+}
+
 } // namespace
+
+void app_toggle_capture(app_s* app)
+{
+    if (!app || !app->lpte || app->destroyed) return;
+    AppBusy busy(app);
+    LPTE t = app->lpte;
+    if (t->castat == 2) {
+        setcapt(t, 0);
+        return;
+    }
+    // The destination of the session's capture method: a "#" numbered file
+    // ("capt#.fil") in the configuration directory unless told otherwise.
+    if (t->camode == PM_NONE)
+        t->camode = t->captmethod >= PM_FILE && t->captmethod <= PM_PRINTJOB ? t->captmethod : PM_FILE;
+    if (setcapt(t, 2) != 0) winshowfatalerror(app->pgl, 0, "The capture file could not be opened.");
+}
 
 const char* app_translate_key(app_s* app, int c)
 {
@@ -73,6 +101,8 @@ int app_onkey(app_s* app, int c)
             app_bcomout(app, s, static_cast<int>(strlen(s)));
         else
             app_comout(app, c);
+    } else if (r == TCS_GETKEY_VIRTUAL) {
+        VirtualKey(app, mapped[0]);
     } else {
         std::string out;
         out.reserve(256);
