@@ -487,12 +487,12 @@ void endprint(LPTE lpte, printer_data* p, int state)
         if (lpte->pfp) fflush(lpte->pfp);
         break;
     case PM_PRINTJOB:
-        // Host-started printing never asks the user for a printer once per
-        // line or per print: automatic printing and the print controller
-        // keep one job open across lines and prints. Ending a print (1)
-        // leaves the job open; only a stop (0), a flush request (16) or the
-        // end of the session ends it, and the desktop prints it then.
-        if (state == PR_FLUSH) {
+        // The end of the host's print ends the job: the desktop prints it
+        // now, not when the session ends. Automatic printing is the
+        // exception: its lines share one job (the user is not asked for a
+        // printer once a line), which ends when automatic printing is
+        // turned off (prautooff), on a flush request (16) or with the session.
+        if (state == PR_FLUSH || !lpte->_prauto) {
             stopslot(lpte, p);
             return;
         }
@@ -706,6 +706,17 @@ void prautoline(LPTE lpte)
     setprint(lpte, PR_PRINTING);
     prcurlin(lpte, lpte->vdestline);
     setprint(lpte, PR_OPEN);
+}
+
+void prautooff(LPTE lpte)
+{
+    lpte->_prauto = 0;
+    // A slot that printed automatic lines rests open (1) on the job they
+    // share; a held slot waits for its flush request as always.
+    for (printer_data& p : lpte->pr_data) {
+        if (p.prmode == PM_PRINTJOB && !(p.prsettype & PRS_RAWDEVICE) && p.prstat == PR_OPEN) p.prstat = PR_CLOSED;
+    }
+    jobrelease(lpte);
 }
 
 int setaux(LPTE lpte, int bits)

@@ -83,6 +83,9 @@ void prscreen(LPTE lpte);
 // Automatic printing: the cursor line, as a line feed leaves it (nothing
 // while the slot is already printing host data).
 void prautoline(LPTE lpte);
+// Turns automatic printing off. The job its lines shared ends (the desktop
+// prints it) unless the capture or a print in progress still uses it.
+void prautooff(LPTE lpte);
 int setaux(LPTE lpte, int bits);
 int _te_macsub(LPTE lpte, const char* pattern, char* out, int size, int digits, int restart);
 // Opens a capture (printer 0) or print (printer 1) destination of mode 1-3:

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "em.h"
 #include "error.h"
@@ -26,9 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A print job that records what it is given.
+// A print job that records what it is given: all of it (`data`) and each
+// job's own part (`jobs`, one entry per open).
 struct FakeJob {
     std::string data;
+    std::vector<std::string> jobs;
     int opens = 0;
     int closes = 0;
     bool open = false;
@@ -40,12 +43,15 @@ void* JobOpen(LPTE)
 {
     g_job.opens++;
     g_job.open = true;
+    g_job.jobs.emplace_back();
     return &g_job;
 }
 int JobWrite(void* job, int c)
 {
     if (!job || g_job.failwrites) return 0;
-    static_cast<FakeJob*>(job)->data.push_back(static_cast<char>(c));
+    FakeJob* j = static_cast<FakeJob*>(job);
+    j->data.push_back(static_cast<char>(c));
+    if (!j->jobs.empty()) j->jobs.back().push_back(static_cast<char>(c));
     return 1;
 }
 int JobClose(void* job)
@@ -233,6 +239,56 @@ TEST_F(Print, AutomaticPrintingKeepsOneJobAcrossLines)
     EXPECT_EQ(g_job.closes, 1);
 }
 
+TEST_F(Print, AutomaticPrintingOffEndsItsJob)
+{
+    Slot(PM_PRINTJOB);
+    t->_prauto = 1;
+    Feed("A\r");
+    newline(t);
+    ASSERT_TRUE(g_job.open);
+    prautooff(t);
+    EXPECT_EQ(t->_prauto, 0);
+    EXPECT_FALSE(g_job.open);
+    EXPECT_EQ(g_job.closes, 1);
+    EXPECT_EQ(t->pr_data[0].prstat, PR_CLOSED);
+    EXPECT_EQ(g_job.jobs, std::vector<std::string>{Line("A", 20)});
+}
+
+// Turning automatic printing off ends only what rests on its job: a print
+// in progress, a held slot and the capture keep the job open.
+TEST_F(Print, AutomaticPrintingOffLeavesOtherUsersOfTheJobAlone)
+{
+    struct Case {
+        const char* what;
+        void (*setup)(LPTE t);
+    } cases[] = {
+        {"print in progress", [](LPTE t) { setprint(t, PR_TRANSPARENT); }},
+        {"held slot", [](LPTE t) {
+             t->pr_data[0].m_bIgnorePrintStop = 1;
+             setprint(t, PR_TRANSPARENT);
+             setprint(t, PR_OPEN);
+         }},
+        {"capture", [](LPTE t) {
+             t->camode = PM_PRINTJOB;
+             setcapt(t, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Slot(PM_PRINTJOB);
+        t->_prauto = 1;
+        c.setup(t);
+        ASSERT_TRUE(g_job.open);
+        int state = t->pr_data[0].prstat;
+        prautooff(t);
+        EXPECT_TRUE(g_job.open);
+        EXPECT_EQ(g_job.closes, 0);
+        EXPECT_EQ(t->pr_data[0].prstat, state);
+    }
+}
+
 TEST_F(Print, AutomaticPrintingLeavesAPrintInProgressAlone)
 {
     Slot(PM_PRINTJOB);
@@ -255,9 +311,31 @@ TEST_F(Print, AutomaticPrintingOffPrintsNothing)
 // ---------------------------------------------------------------------------
 // The print job
 
+// The end of a print ends its job, so the desktop prints it at once: two
+// prints are two jobs.
+TEST_F(Print, PrintJobEndsWithEachPrint)
+{
+    Slot(PM_PRINTJOB);
+    ASSERT_EQ(setprint(t, PR_TRANSPARENT), 0);
+    PrintBytes("one");
+    setprint(t, PR_OPEN);
+    EXPECT_FALSE(g_job.open);
+    EXPECT_EQ(t->pr_data[0].prstat, PR_CLOSED);
+    ASSERT_EQ(setprint(t, PR_TRANSPARENT), 0);
+    PrintBytes("two");
+    setprint(t, PR_OPEN);
+    EXPECT_FALSE(g_job.open);
+    EXPECT_EQ(g_job.opens, 2);
+    EXPECT_EQ(g_job.closes, 2);
+    EXPECT_EQ(g_job.jobs, (std::vector<std::string>{"one", "two"}));
+}
+
+// While automatic printing is on, prints share its job until a flush
+// request ends it.
 TEST_F(Print, PrintJobFlushRequestEndsTheJob)
 {
     Slot(PM_PRINTJOB);
+    t->_prauto = 1;
     ASSERT_EQ(setprint(t, PR_TRANSPARENT), 0);
     PrintBytes("one");
     setprint(t, PR_OPEN);
@@ -755,23 +833,51 @@ TEST_F(HostPrint, IgnoreDestinationStillTakesTheDataOffTheScreen)
     EXPECT_EQ(t->pr_data[0].prstat, PR_OPEN);
 }
 
-TEST_F(HostPrint, PrintControllerKeepsOneJobAcrossPrints)
+// Each print of the print controller comes out as its own job as soon as
+// the host ends it.
+TEST_F(HostPrint, PrintControllerPrintsEachPrintAsItEnds)
 {
     t->pr_data[0].prmode = PM_PRINTJOB;
     Feed("\x1b[5iAB\r\n\x1b[4i");
+    EXPECT_FALSE(g_job.open);
+    EXPECT_EQ(g_job.jobs, std::vector<std::string>{"AB\r\n"});
     Feed("\x1b[5iC\x1b[4i");
-    EXPECT_EQ(g_job.data, "AB\r\nC");
-    EXPECT_EQ(g_job.opens, 1);
-    EXPECT_TRUE(g_job.open);
+    EXPECT_FALSE(g_job.open);
+    EXPECT_EQ(g_job.jobs, (std::vector<std::string>{"AB\r\n", "C"}));
     EXPECT_EQ(tes_line_text(t, 0), "");
 }
 
-TEST_F(HostPrint, AutoPrintPrintsEachLineOnItsLineFeed)
+// Automatic printing keeps one job across its lines, and prints of the
+// print controller meanwhile join it; turning automatic printing off (ANSI
+// CSI ? 4 i, VT52 ESC _) ends the job.
+TEST_F(HostPrint, AutoPrintKeepsOneJobUntilItIsTurnedOff)
 {
-    t->pr_data[0].prmode = PM_PRINTJOB;
-    Feed("\x1b[?5ione\r\ntwo\r\n\x1b[?4ithree\r\n");
-    EXPECT_EQ(g_job.data, std::string("one       \r\ntwo       \r\n"));
-    EXPECT_EQ(g_job.opens, 1);
+    struct Case {
+        const char* what;
+        const char* on;
+        const char* off;
+        const char* print;  // a print of the print controller, "" when none
+        const char* printed;
+    } cases[] = {
+        {"ANSI", "\x1b[?5i", "\x1b[?4i", "\x1b[5iC\x1b[4i", "one       \r\nCtwo       \r\n"},
+        {"VT52", "\x1b[?2l\x1b^", "\x1b_", "", "one       \r\ntwo       \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        t->pr_data[0].prmode = PM_PRINTJOB;
+        Feed(c.on);
+        Feed("one\r\n");
+        Feed(c.print);
+        Feed("two\r\n");
+        EXPECT_TRUE(g_job.open);
+        Feed(c.off);
+        EXPECT_FALSE(g_job.open);
+        Feed("three\r\n");
+        EXPECT_EQ(g_job.jobs, std::vector<std::string>{c.printed});
+        EXPECT_EQ(t->_prauto, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -509,7 +509,7 @@ void vtmediacopy(LPTE lpte, int dec)
             prcurlin(lpte, lpte->vdestline);
             setprint(lpte, 1);
             break;
-        case 4: lpte->_prauto = 0; break;
+        case 4: prautooff(lpte); break;
         case 5: lpte->_prauto = 1; break;
         default: break;
         }

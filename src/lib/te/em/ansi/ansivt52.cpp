@@ -101,7 +101,7 @@ void Vt52Escape(LPTE lpte, int c)
     case 'Z': Vt52Identify(lpte); break;
     case ']': prscreen(lpte); break;
     case '^': lpte->_prauto = 1; break;
-    case '_': lpte->_prauto = 0; break;
+    case '_': prautooff(lpte); break;
     case '=': lpte->_appkey = 1; break;
     case '>': lpte->_appkey = 0; break;
     // Leaving VT52 mode makes the terminal a VT100, whatever it was before.
