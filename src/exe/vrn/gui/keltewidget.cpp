@@ -45,6 +45,9 @@ KelTeWidget::~KelTeWidget()
     // The session must not call back into a widget that is going away.
     if (_app) {
         _app->_widget = nullptr;
+        // Ending the session may free its graphics instance: the frame's own
+        // destructor must not look at it afterwards.
+        setPGL(nullptr);
         app_destroy(_app);
         _app = nullptr;
     }
