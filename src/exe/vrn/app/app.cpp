@@ -13,6 +13,7 @@
 
 #include "appconfig.h"
 #include "appint.h"
+#include "appprint.h"
 #include "lstr.h"
 #include "em.h"
 #include "kelconnection.h"
@@ -97,6 +98,7 @@ void RegisterHooks()
     EmSetReplyHook(ReplyHook);
     pgl_setappcallbacks(OnResizeHook, OnTimerHook);
     pglqt_setapp(&kQtHooks);
+    app_print_register_hooks();
 }
 
 void DeleteRetired(app_s* app)
@@ -109,7 +111,10 @@ void DeleteRetired(app_s* app)
 void FreeSession(app_s* app)
 {
     DeleteRetired(app);
+    // The engine closes its printers first: a host print still waiting for
+    // its dialog is dropped, one being printed comes out.
     if (app->lpte) TEDestroy(app->lpte);
+    app_print_free(app);
     app->lpte = nullptr;
     delete app->_dict;
     app->_dict = nullptr;

@@ -18,6 +18,8 @@ class KelDict;
 class KelConnection;
 class KelTeFrame;
 class KelTeWidget;
+struct AppPrintJob;
+struct AppHostPrint;
 
 enum APP_EM_LIB { EM_UNIX = 0, EM_TN3270 = 1 };
 
@@ -64,6 +66,12 @@ struct app_s {
     // loop, so the start-up banner (which clears the screen) comes first and
     // a shell's first prompt is never wiped by it.
     bool starting = false;
+
+    // Printing (appprint.cpp): the session's one job on the desktop's
+    // printer, and the host's print stream, which feeds that job once the
+    // user has answered the print dialog.
+    AppPrintJob* printJob = nullptr;
+    AppHostPrint* hostPrint = nullptr;
 };
 typedef struct app_s app_t;
 
