@@ -2,6 +2,7 @@
 #include "keltewidget.h"
 
 #include "app.h"
+#include "appprint.h"
 #include "keldict.h"
 #include "kelteframe.h"
 
@@ -165,7 +166,10 @@ void KelTeWidget::blit(int dstx, int dsty, const QImage& image, int srcx, int sr
 
 void KelTeWidget::printScreen()
 {
-    // No printer path yet: the menu entry that leads here is disabled.
+    // The print dialog runs a nested event loop: the widget stays until it returns.
+    Busy busy(this);
+    if (_app && !_closing)
+        app_print_screen(_app);
 }
 
 void KelTeWidget::setAuxKeyboard(const QString& name)

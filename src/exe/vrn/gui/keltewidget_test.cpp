@@ -65,6 +65,7 @@ private slots:
     void pumpMayStopWatchingFromInside();
     void updateTimerMayStopItselfFromInside();
     void extendTogglesTheSessionSetting();
+    void printScreenAsksItsSession();
     void destructionEndsTheSessionAfterDetaching();
     void paintShowsSurfaceAndCaretOnlyOnTheLiveScreen();
 };
@@ -352,6 +353,15 @@ void KelTeWidgetTest::extendTogglesTheSessionSetting()
     QCOMPARE(app->_dict->intValueForKey("vextend"), 0);
     QVERIFY(!w.extend());
     QCOMPARE(fakeLog().safeValues, 2);
+}
+
+// Print Screen is the session's business.
+void KelTeWidgetTest::printScreenAsksItsSession()
+{
+    app_s* app = bareSession();
+    KelTeWidget w(nullptr, app);
+    w.printScreen();
+    QCOMPARE(fakeLog().printScreens, std::vector<app_s*>{app});
 }
 
 void KelTeWidgetTest::destructionEndsTheSessionAfterDetaching()

@@ -3,6 +3,7 @@
 #include "fakeapp.h"
 
 #include "app.h"
+#include "appprint.h"
 #include "keldict.h"
 #include "kelteframe.h"
 #include "keltewidget.h"
@@ -171,4 +172,10 @@ void app_set_te_safe_values(app_s* app, KelDict* d)
 const char* app_get_version_number()
 {
     return "2.0.4 (32)";
+}
+
+bool app_print_screen(app_s* app)
+{
+    g_log.printScreens.push_back(app);
+    return true;
 }

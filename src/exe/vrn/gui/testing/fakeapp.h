@@ -27,6 +27,7 @@ struct FakeLog {
     std::vector<int> scrolls;
     std::vector<FakeCreate> creates;
     std::vector<std::string> imports;
+    std::vector<app_s*> printScreens;  // the sessions asked to print their screen
     int oncom = 0;
     int updateTicks = 0;
     int destroyed = 0;
