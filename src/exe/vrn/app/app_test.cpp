@@ -30,6 +30,7 @@
 #include "app.h"
 #include "appconfig.h"
 #include "appint.h"
+#include "appprint.h"
 #include "em.h"
 #include "kelconnection.h"
 #include "keldict.h"
@@ -493,10 +494,10 @@ private slots:
         }
     }
 
-    // Virtual keys of the key map act in the session and send nothing: the
-    // capture key starts and stops a capture of the received data into a
+    // Virtual keys of the key map act in the session and send nothing (copy,
+    // print, capture): the capture key starts and stops a capture of the received data into a
     // new numbered file in the configuration directory.
-    void virtualKeysCaptureAndCopy()
+    void virtualKeysActInTheSession()
     {
         writeDefaultSession({});
         {
@@ -528,6 +529,14 @@ private slots:
         app_onkey(app, 256);
         QVERIFY(access(second.c_str(), F_OK) == 0);
         app_onkey(app, 257);
+        QCOMPARE(rec->sent, std::string());
+        // The print key prints the screen: the print dialog is asked.
+        static int asked;
+        asked = 0;
+        app_print_set_dialog_hook([](QPrinter*, void*) { return ++asked, false; }, nullptr);
+        app_onkey(app, 258);
+        app_print_set_dialog_hook(nullptr, nullptr);
+        QCOMPARE(asked, 1);
         QCOMPARE(rec->sent, std::string());
         unlink(first.c_str());
         unlink(second.c_str());

@@ -6,6 +6,7 @@
 
 #include "appconfig.h"
 #include "appint.h"
+#include "appprint.h"
 #include "em.h"
 #include "keldict.h"
 #include "kelteframe.h"
@@ -53,6 +54,7 @@ void VirtualKey(app_s* app, int vk)
     case TCS_VK_COPY: app_copy(app); break;
     case TCS_VK_PASTE: app_paste(app); break;
     case TCS_VK_CAPTURE: app_toggle_capture(app); break;
+    case TCS_VK_PRINT: app_print_screen(app); break;
     default: break;
     }
 }
