@@ -30,6 +30,7 @@
 #include "app.h"
 #include "appconfig.h"
 #include "appint.h"
+#include "app_testutil.h"
 #include "appprint.h"
 #include "em.h"
 #include "kelconnection.h"
@@ -145,6 +146,16 @@ public:
     std::string sent;
 };
 
+// The session's shell goes; what the session sends from now on is kept.
+RecordingConnection* RecordOutput(app_s* app)
+{
+    app_disconnect(app);
+    auto* rec = new RecordingConnection;
+    rec->MakeConnection();
+    app->_conn = rec;
+    return rec;
+}
+
 } // namespace
 
 class AppTest : public QObject {
@@ -194,17 +205,6 @@ class AppTest : public QObject {
         return nullptr;
     }
 
-    static void closeAll()
-    {
-        while (!KelTeFrame::windowList.isEmpty()) {
-            KelTeFrame* f = KelTeFrame::windowList.first();
-            f->close();
-            KelTeFrame::windowList.removeAll(f);
-            delete f;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -217,7 +217,7 @@ private slots:
 
     void cleanup()
     {
-        closeAll();
+        CloseAllWindows();
         std::string kcf = confDir() + "/default.kcf";
         unlink(kcf.c_str());
         unlink((confDir() + "/keyboard.dat").c_str());
@@ -258,7 +258,7 @@ private slots:
             QVERIFY(app);
             QTRY_VERIFY2_WITH_TIMEOUT(ScreenHas(app, "early-marker"), Screen(app).c_str(), 5000);
             QVERIFY(ScreenHas(app, "Kestrel VRN for Linux"));
-            closeAll();
+            CloseAllWindows();
         }
         setenv("SHELL", "/bin/sh", 1);
     }
@@ -428,10 +428,7 @@ private slots:
         app_s* app = openSession();
         QVERIFY(app);
         QVERIFY(app->lpte->m_pKeyMap);
-        app_disconnect(app);
-        auto* rec = new RecordingConnection;
-        rec->MakeConnection();
-        app->_conn = rec;
+        RecordingConnection* rec = RecordOutput(app);
         app_onkey(app, 512 + 'a');  // 'a' as the widget hands it over: a TCS code
         QCOMPARE(rec->sent, std::string("xy"));
         rec->sent.clear();
@@ -453,10 +450,7 @@ private slots:
         writeDefaultSession({});
         app_s* app = openSession();
         QVERIFY(app);
-        app_disconnect(app);
-        auto* rec = new RecordingConnection;
-        rec->MakeConnection();
-        app->_conn = rec;
+        RecordingConnection* rec = RecordOutput(app);
         LPTE t = app->lpte;
         ttyoutstr(app, "\x1b[H\x1b[2Jcaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\r\nsecond line");
         auto x = [&](int col) { return t->offset.left + col * t->xCharOrg + 1; };
@@ -506,10 +500,7 @@ private slots:
         }
         app_s* app = openSession();
         QVERIFY(app);
-        app_disconnect(app);
-        auto* rec = new RecordingConnection;
-        rec->MakeConnection();
-        app->_conn = rec;
+        RecordingConnection* rec = RecordOutput(app);
         std::string first = confDir() + "/capt00.fil", second = confDir() + "/capt01.fil";
         app_onkey(app, 256);
         QCOMPARE(app->lpte->castat, 2);
@@ -583,7 +574,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains("failed"), 5000);
         QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
         QVERIFY(!app_is_connected(app));
-        closeAll();
+        CloseAllWindows();
     }
 
     // A Telnet host on a local socket: its text reaches the screen, its
@@ -631,7 +622,7 @@ private slots:
         host.close();  // the host hangs up: the tab disconnects
         QTRY_VERIFY_WITH_TIMEOUT(!app_is_connected(app), 5000);
         QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Disconnected"));
-        closeAll();
+        CloseAllWindows();
     }
 
     void bannerNeedsFiveLines()
@@ -667,7 +658,7 @@ private slots:
             // Past 100 columns the engine lowers the cell by a seventh to keep
             // the glyphs' proportions.
             QCOMPARE(app->lpte->yChar, cols > 100 ? 18 - 18 / 7 : 18);
-            closeAll();
+            CloseAllWindows();
         }
         // A size the user chose is kept.
         QSettings().setValue("mainwindow/rect", QRect(10, 10, 500, 400));

@@ -27,6 +27,7 @@
 
 #include "app.h"
 #include "appint.h"
+#include "app_testutil.h"
 #include "appprint.h"
 #include "em.h"
 #include "error.h"
@@ -213,17 +214,6 @@ class AppPrintTest : public QObject {
         QTRY_VERIFY(!app->hostPrint);
     }
 
-    static void closeAll()
-    {
-        while (!KelTeFrame::windowList.isEmpty()) {
-            KelTeFrame* f = KelTeFrame::windowList.first();
-            f->close();
-            KelTeFrame::windowList.removeAll(f);
-            delete f;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -247,7 +237,7 @@ private slots:
 
     void cleanup()
     {
-        closeAll();
+        CloseAllWindows();
         app_print_set_dialog_hook(nullptr, nullptr);
         delete out;
         out = nullptr;
@@ -367,7 +357,7 @@ private slots:
             QCOMPARE(app->lpte->pr_data[0].m_nColsPage, atoi(c.cols));
             hostPrint(app, c.stream);
             QCOMPARE(Joined(PdfPages(script.file(script.calls - 1))), QString(c.printed));
-            closeAll();
+            CloseAllWindows();
         }
     }
 
@@ -479,7 +469,7 @@ private slots:
             QTRY_VERIFY(!app->hostPrint);
             QCOMPARE(script.calls, calls + 1);
             QCOMPARE(Joined(PdfPages(script.file(calls))), QString("HOST1 HOST2\n"));
-            closeAll();
+            CloseAllWindows();
         }
     }
 
@@ -512,7 +502,7 @@ private slots:
         QVERIFY(app);
         Feed(app, std::string(kPrintOn) + "never asked");
         QVERIFY(app->hostPrint);
-        closeAll();
+        CloseAllWindows();
         QTest::qWait(20);
         QCOMPARE(script.calls, 0);
 
@@ -521,7 +511,7 @@ private slots:
         Feed(app, std::string(kPrintOn) + "printing");
         QTRY_COMPARE(script.calls, 1);
         QVERIFY(app->hostPrint);
-        closeAll();
+        CloseAllWindows();
         QCOMPARE(Joined(PdfPages(script.file(0))), QString("printing\n"));
     }
 
@@ -538,7 +528,7 @@ private slots:
         std::function<void(int)> closeWindow = [&](int triesLeft) {
             QTimer::singleShot(50, [&, triesLeft] {
                 if (qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-                    closeAll();
+                    CloseAllWindows();
                     closed = true;
                 } else if (triesLeft > 0) {
                     closeWindow(triesLeft - 1);
