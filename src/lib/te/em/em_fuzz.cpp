@@ -1,7 +1,7 @@
 // Engine fuzz target: host bytes of any kind into a headless engine under
-// every emulation this build has, with resizes, scrollback views, resets
-// and key presses mixed in. Whatever the host sends, the engine must not
-// crash, hang, overrun a buffer or leak.
+// every emulation this build has, with resizes, scrollback views, resets,
+// key presses, mouse selections, copies and pastes mixed in. Whatever the
+// host sends, the engine must not crash, hang, overrun a buffer or leak.
 //
 // Input: byte 0 picks the emulation, byte 1 the chunk length (low 7 bits,
 // plus one) and whether the second session paints after every byte (bit
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ansi/ansi.h"
+#include "teclip.h"
 #include "teedit.h"
 #include "teprint.h"
 #include "teheadless.h"
@@ -82,6 +83,40 @@ void Restart(TeSession* s, int emode)
     s->replies.clear();
 }
 
+// Copied text is UTF-8 through and through.
+void CheckUtf8(const std::string& text, const char* what)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned c = 0;
+        int n = TeReadUtf8(text.data() + i, text.size() - i, &c);
+        if (c == 0xFFFD && n == 1) {
+            fprintf(stderr, "fuzz_te_engine: %s is not UTF-8 at byte %zu\n", what, i);
+            abort();
+        }
+        i += static_cast<size_t>(n);
+    }
+}
+
+// Pasted bytes are data: no control but TAB and CR, and when bracketed one
+// bracket around them that nothing inside ends.
+void CheckPaste(LPTE t, const uint8_t* data, size_t len)
+{
+    std::string out = TePasteBytes(t, reinterpret_cast<const char*>(data), len);
+    std::string body = out;
+    const std::string open = "\x1b[200~", close = "\x1b[201~";
+    if (t->_bracketpaste && !out.empty()) {
+        if (out.compare(0, open.size(), open) != 0 || out.size() < open.size() + close.size() ||
+            out.compare(out.size() - close.size(), close.size(), close) != 0)
+            abort();
+        body = out.substr(open.size(), out.size() - open.size() - close.size());
+        if (body.find(close) != std::string::npos || (!t->MBMode && body.find("\x9b" "201~") != std::string::npos))
+            abort();
+    }
+    for (unsigned char b : body)
+        if ((b < 0x20 && b != '\t' && b != '\r') || b == 0x7F) abort();
+    if (t->MBMode) CheckUtf8(body, "pasted text");
+}
+
 void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
 {
     LPTE t = s->lpte;
@@ -102,6 +137,16 @@ void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
     case 7: fnkey(t, 256 + static_cast<int>(arg % 200)); break;
     case 8: vredraw(t); break;
     case 9: TimerCB(t); break;
+    // A drag over the window, inside it or beyond its edges.
+    case 10:
+        StartSelection(t, static_cast<int>(arg * 3 % 1100) - 50, static_cast<int>(arg * 5 % 900) - 50,
+                       static_cast<int>(arg & 1));
+        UpdateSelection(t, static_cast<int>(arg * 11 % 1200) - 100, static_cast<int>(arg * 13 % 1000) - 100);
+        break;
+    case 11:
+        EndSelection(t, static_cast<int>(arg * 7 % 1100), static_cast<int>(arg * 3 % 900));
+        CheckUtf8(TeSelectionText(t), "copied text");
+        break;
     default: break;
     }
 }
@@ -118,7 +163,21 @@ void Compare(TeSession* a, TeSession* b)
         same = x->vlattr[line] == y->vlattr[line] &&
                memcmp(x->_vscreen[line], y->_vscreen[line], sizeof(CHATTR) * static_cast<size_t>(x->vcols)) == 0;
     if (!same) {
-        fprintf(stderr, "fuzz_te_engine: %s: bulk and byte-by-byte output differ\n", EmTerminalName(x->emode));
+        fprintf(stderr,
+                "fuzz_te_engine: %s: bulk and byte-by-byte output differ: cursor %d,%d / %d,%d, display %d,%d / "
+                "%d,%d, wrap %d / %d, attr %x / %x, state %d / %d, size %dx%d / %dx%d, replies %zu / %zu bytes\n",
+                EmTerminalName(x->emode), x->vdestline, x->vdestcol, y->vdestline, y->vdestcol, x->yPOS, x->xPOS,
+                y->yPOS, y->xPOS, x->XNwrap, y->XNwrap, x->_vcurattr, y->_vcurattr, x->_emstate, y->_emstate,
+                x->vlines, x->vcols, y->vlines, y->vcols, a->replies.size(), b->replies.size());
+        bool sameSize = x->vlines == y->vlines && x->vcols == y->vcols && x->vstatus == y->vstatus;
+        for (int line = 0; sameSize && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++) {
+            if (x->vlattr[line] != y->vlattr[line])
+                fprintf(stderr, "  line %d attribute %02x / %02x\n", line, x->vlattr[line], y->vlattr[line]);
+            for (int col = 0; col < x->vcols; col++)
+                if (x->_vscreen[line][col] != y->_vscreen[line][col])
+                    fprintf(stderr, "  line %d col %d: %08x / %08x\n", line, col, x->_vscreen[line][col],
+                            y->_vscreen[line][col]);
+        }
         abort();
     }
 }
@@ -163,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         unsigned arg = data[off + len - 1];
         Act(s, emode, sel, arg);
         Act(single, emode, sel, arg);
+        if (sel % 24 == 12) CheckPaste(s->lpte, data + off, len);
     }
     Compare(s, single);
     // Whatever sequence the host left unfinished, CAN ends it: the ANSI/VT
