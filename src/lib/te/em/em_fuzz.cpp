@@ -228,13 +228,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever sequence the host left unfinished, CAN ends it: the ANSI/VT
     // parser is back in its ground state (unless the print controller,
     // which takes every byte for the printer, is running).
+    // Both sessions take it, so that they start the next input alike (the
+    // scrollback, which no restart clears, included).
     LPTE t = s->lpte;
     if (t->pfnEmProcs == &ansiproc && (prcurstate(t) & 0x6) != 0x4) {
         const uint8_t can = 0x18;
         tes_feed(s, &can, 1);
+        tes_feed_bytewise(single, &can, 1);
         if (t->_emstate != 0 || t->_vtdcson != 0) abort();
+        Compare(s, single);
     }
-    ttflush(t);
-    vidsync(t);
     return 0;
 }
