@@ -320,6 +320,23 @@ private slots:
         QCOMPARE(Joined(pages), QString("A  B\nC\n D\n"));
     }
 
+    // A UTF-8 host's characters print whole (the emulation decodes them and
+    // hands the printer code page bytes); a broken one prints as "?" and
+    // the byte that broke it still counts. A single-byte host's bytes are
+    // characters of its code page.
+    void hostCharactersFollowTheEncoding()
+    {
+        app_s* app = openSession();
+        QVERIFY(app);
+        hostPrint(app, "caf\xc3\xa9 \xe2\x94\x80 \xe2\x94X \xff\r\nn\xc3\xaf\xc3");
+        QCOMPARE(Joined(PdfPages(script.file(0))), QString::fromUtf8("caf\xc3\xa9 \xe2\x94\x80 ?X ?\nn\xc3\xaf?\n"));
+        CloseAllWindows();
+        app = openSession({{"MBMode", "0"}});
+        QVERIFY(app);
+        hostPrint(app, "caf\x82 \xc4");
+        QCOMPARE(Joined(PdfPages(script.file(1))), QString::fromUtf8("caf\xc3\xa9 \xe2\x94\x80\n"));
+    }
+
     // With "printlines" 65 the 66th line of the host's stream starts the
     // second page.
     void sixtySixthLineStartsASecondPage()
