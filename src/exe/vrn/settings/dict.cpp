@@ -544,6 +544,12 @@ int DictGetValue(DICT* dict, const char* /*section*/, const char* key, const cha
     return 0;
 }
 
+const char* DictValueProblem(const char* key, const char* value)
+{
+    const char* why = badKey(key);
+    return why ? why : badValue(key, value ? value : "");
+}
+
 int DictSetValue(DICT* dict, const char* /*section*/, const char* key, const char* value)
 {
     if (!dict || !dict->rb)

@@ -101,3 +101,7 @@ int DictGetValue(DICT* dict, const char* section, const char* key, const char* d
 // result would exceed the capacity, or memory is short. Removing an absent
 // key succeeds without change. `section` is ignored.
 int DictSetValue(DICT* dict, const char* section, const char* key, const char* value);
+// Why DictSetValue would refuse to store `value` (null reads as "") under
+// `key`, or null when it would store it. Editors check their fields with
+// this before the text reaches a dictionary.
+const char* DictValueProblem(const char* key, const char* value);

@@ -565,3 +565,33 @@ TEST(DictSetValue, LookupStateIsPerDictionary)
 }
 
 } // namespace
+
+// Editors ask DictValueProblem before storing a field; it must refuse
+// exactly what DictSetValue refuses, or a field would look saved and not be.
+TEST(DictValueProblem, AgreesWithDictSetValue)
+{
+    struct Case {
+        const char* key;
+        std::string value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"node", "host.example", true},
+        {"node", "", true},
+        {"node", "a\nb", false},
+        {"node", "a\rb", false},
+        {"node", "a{b", false},
+        {"node", "a}b", true},
+        {"node", "trailing  ", true},
+        {"abc", std::string(1019, 'x'), true},   // 3 + 1019 + 2 = 1024
+        {"abc", std::string(1020, 'x'), false},  // one over the line
+        {"a=b", "x", false},
+        {"", "x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value.substr(0, 20));
+        EXPECT_EQ(DictValueProblem(c.key, c.value.c_str()) == nullptr, c.accepted);
+        DictPtr d = fromText("[s]\n");
+        EXPECT_EQ(DictSetValue(d.get(), nullptr, c.key, c.value.c_str()), c.accepted ? 1 : 0);
+    }
+}
