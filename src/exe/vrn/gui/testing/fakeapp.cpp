@@ -179,3 +179,8 @@ bool app_print_screen(app_s* app)
     g_log.printScreens.push_back(app);
     return true;
 }
+
+KelDict* app_get_connected_dict(app_s*)
+{
+    return g_log.connectedDict;
+}

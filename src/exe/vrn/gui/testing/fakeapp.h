@@ -38,6 +38,8 @@ struct FakeLog {
     int pastes = 0;
     int safeValues = 0;
     bool closeOnDisconnect = false;
+    // What app_get_connected_dict answers (the settings editor marks it).
+    KelDict* connectedDict = nullptr;
     // Run inside app_oncom / app_update_timer, as the real session's pump and
     // timer would (they may close the tab or open a modal dialog).
     std::function<void(app_s*)> onCom;
