@@ -762,6 +762,14 @@ void KelKCFEditTest::wheelDoesNotChangeLists()
         QApplication::sendEvent(w, &wheel);
         QCOMPARE(combo ? combo->currentIndex() : spin->value(), before);
     }
+    // Nor does it flip the pages.
+    QTabBar* bar = e->ui.tabs->tabBar();
+    QVERIFY(qobject_cast<KelTabBar*>(bar));
+    e->ui.tabs->setCurrentIndex(2);
+    QWheelEvent wheel(QPointF(5, 5), bar->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    QCOMPARE(e->ui.tabs->currentIndex(), 2);
 }
 
 void KelKCFEditTest::reopensOnTheLastPage()
