@@ -155,5 +155,16 @@ void app_update_remote_rows(app_s* app, int rows, int cols);
 int sl_emulate(LPTE lpte, int nType);
 
 // ---- Import / export of session files -----------------------------------------------
+// Imports a session file: it becomes the session's settings, is stored in
+// the configuration directory, and the settings editor opens on it.
 void app_import_kcf(app_s* app, const char* filename);
+// The settings editor ("Connection Settings"), modal. Apply: the session
+// takes the configuration chosen there; Connect: it also connects with it;
+// Cancel: nothing changes.
+void app_do_edit(app_s* app);
+// Runs instead of the editor's own exec() (tests): gets the dialog, returns
+// its result (1 Apply, 0 Cancel, -1 Connect). Null: the dialog runs.
+class KelKCFEdit;
+using AppEditHook = int (*)(KelKCFEdit* editor);
+void app_set_edit_hook(AppEditHook hook);
 void app_do_save_as(app_s* app);

@@ -4,6 +4,8 @@
 // exits with close-on-disconnect, and key maps.
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,6 +37,7 @@
 #include "em.h"
 #include "kelconnection.h"
 #include "keldict.h"
+#include "kelkcfedit.h"
 #include "kelteframe.h"
 #include "keltewidget.h"
 #include "qt/pglqt.h"
@@ -531,6 +534,64 @@ private slots:
         QCOMPARE(rec->sent, std::string());
         unlink(first.c_str());
         unlink(second.c_str());
+    }
+
+    // Preferences: Cancel changes nothing; Apply makes the entry chosen in
+    // the editor the session's settings; Connect connects with it (a close
+    // on disconnect in it does not close the tab); an import opens the
+    // editor on the imported file.
+    void editorResults()
+    {
+        writeDefaultSession({});
+        {
+            std::ofstream f(confDir() + "/other.kcf");
+            f << "[(null)]\nConfigTitle=Other\ncommtype=7\nemulate=12\nlines=30\ncol=100\nclosedisc=1\n";
+        }
+        app_s* app = openAtPrompt();
+        QVERIFY(app);
+        static QString pick;
+        static int answer, runs;
+        auto hook = [](KelKCFEdit* editor) {
+            ++runs;
+            auto* list = editor->findChild<QListWidget*>();
+            for (int i = 0; list && i < list->count(); i++) {
+                auto* label = qobject_cast<QLabel*>(list->itemWidget(list->item(i)));
+                if (label && label->text().contains(pick)) list->setCurrentRow(i);
+            }
+            return answer;
+        };
+        app_set_edit_hook(hook);
+        KelDict* before = app->_dict;
+        pick = "Other", answer = 0, runs = 0;
+        app_do_edit(app);
+        QCOMPARE(runs, 1);
+        QCOMPARE(app->_dict, before);
+        QCOMPARE(app->lpte->vlines, 25);
+
+        answer = 1;
+        app_do_edit(app);
+        QCOMPARE(app->_dict->stringValueForKey("ConfigTitle"), std::string("Other"));
+        QCOMPARE(app->lpte->vlines, 30);
+        QCOMPARE(app->lpte->vcols, 100);
+        QCOMPARE(app->lpte->emode, EM_VT220);
+
+        answer = -1;
+        app_do_edit(app);
+        QTRY_VERIFY_WITH_TIMEOUT(app_is_connected(app) && ScreenHas(app, "$"), 5000);
+        QVERIFY(!app->needToClose);
+        QCOMPARE(app->_widget->windowTitle, QString("Kestrel VRN - Connected to Local Shell"));
+
+        std::string imported = home.path().toStdString() + "/imported.kcf";
+        {
+            std::ofstream f(imported);
+            f << "[(null)]\ncommtype=7\nemulate=11\nlines=20\ncol=80\n";
+        }
+        answer = 0, pick = "imported";
+        app_import_kcf(app, imported.c_str());
+        QCOMPARE(runs, 4);
+        QCOMPARE(app->lpte->vlines, 20);
+        app_set_edit_hook(nullptr);
+        unlink((confDir() + "/other.kcf").c_str());
     }
 
     // The scroll bar covers every stored line: its top shows the oldest line,

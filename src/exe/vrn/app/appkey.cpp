@@ -9,6 +9,7 @@
 #include "appprint.h"
 #include "em.h"
 #include "keldict.h"
+#include "kelkcfedit.h"
 #include "kelteframe.h"
 #include "tcs.h"
 #include "te/teprint.h"
@@ -58,6 +59,16 @@ void VirtualKey(app_s* app, int vk)
     default: break;
     }
 }
+
+// The title after the session's settings changed without a new connection.
+void ShowConnectionTitle(app_s* app)
+{
+    app_set_title(app, app_is_connected(app)
+                           ? ("Kestrel VRN - Connected to " + app_get_display_name(app)).c_str()
+                           : "Kestrel VRN - Disconnected");
+}
+
+AppEditHook g_editHook = nullptr;
 
 } // namespace
 
@@ -144,9 +155,44 @@ void app_import_kcf(app_s* app, const char* filename)
         delete app->_dict;
         app->_dict = d;
     }
-    app_set_title(app, app_is_connected(app)
-                           ? ("Kestrel VRN - Connected to " + app_get_display_name(app)).c_str()
-                           : "Kestrel VRN - Disconnected");
+    ShowConnectionTitle(app);
+    app_do_edit(app);
+}
+
+void app_set_edit_hook(AppEditHook hook)
+{
+    g_editHook = hook;
+}
+
+void app_do_edit(app_s* app)
+{
+    if (!app || app->destroyed) return;
+    AppBusy busy(app);
+    if (!app->_dict) app->_dict = app_load_default_config();
+    int result = 0;
+    KelDict* chosen = nullptr;
+    {
+        KelKCFEdit editor(app, app->_frame);
+        result = g_editHook ? g_editHook(&editor) : editor.exec();
+        // The tab may have closed while the dialog was up.
+        if (result != 0 && !app->destroyed && editor.selectedConfig()) chosen = new KelDict(*editor.selectedConfig());
+    }
+    if (!chosen) return;
+    if (result == -1) {
+        // Reconnecting with the new settings must not close the tab when
+        // they say "close on disconnect".
+        app->inConnect = true;
+        app_disconnect(app);
+        app->inConnect = false;
+        app_connect_using_dictionary(app, chosen);
+        return;
+    }
+    if (chosen != app->_dict) {
+        delete app->_dict;
+        app->_dict = chosen;
+    }
+    app_set_te_using_dictionary(app, app->_dict);
+    ShowConnectionTitle(app);
 }
 
 void app_do_save_as(app_s* app)

@@ -144,10 +144,8 @@ void KelTeFrame::createActions()
         connect(windowActs[i], &QAction::triggered, this, &KelTeFrame::windowSelect);
     }
 
-    // Present for the features that come with the settings editor and the
-    // on-screen keyboard; not usable yet.
-    for (QAction* a : {editAct, showFKeys})
-        a->setEnabled(false);
+    // Present for the on-screen keyboard; not usable yet.
+    showFKeys->setEnabled(false);
 
     helpAct = make("Kestrel VRN Help", "Launch Kestrel VRN Help & Documentation", {}, &KelTeFrame::help);
 }
@@ -411,7 +409,8 @@ void KelTeFrame::saveAs()
 
 void KelTeFrame::edit()
 {
-    // The settings editor is not there yet; the entry is disabled.
+    if (_app)
+        app_do_edit(_app);
 }
 
 void KelTeFrame::about()

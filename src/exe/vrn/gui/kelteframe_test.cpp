@@ -265,10 +265,9 @@ void KelTeFrameTest::menusAsListed()
 void KelTeFrameTest::menuEntriesEnabledAsBuilt()
 {
     KelTeFrame* f = window(1);
-    QVERIFY(!action(f, "&File", "Preferences")->isEnabled());
     QVERIFY(!action(f, "&Edit", "&Show On-Screen Keyboard")->isEnabled());
     for (const char* on : {"New Emulator Tab", "New Emulator Window", "Close Window", "&About",
-                           "&Import Settings...", "Export Settings...", "&Print Screen", "E&xit"})
+                           "&Import Settings...", "Export Settings...", "Preferences", "&Print Screen", "E&xit"})
         QVERIFY2(action(f, "&File", on)->isEnabled(), on);
     for (const char* on : {"&Copy", "&Paste", "&Extend Lines/Columns on Resize"})
         QVERIFY2(action(f, "&Edit", on)->isEnabled(), on);
@@ -278,6 +277,8 @@ void KelTeFrameTest::menuEntriesEnabledAsBuilt()
     action(f, "&Edit", "&Paste")->trigger();
     QCOMPARE(fakeLog().copies, 1);
     QCOMPARE(fakeLog().pastes, 2);
+    action(f, "&File", "Preferences")->trigger();
+    QCOMPARE(fakeLog().edits, 1);
 }
 
 void KelTeFrameTest::closeEntriesFollowTheTabCount()

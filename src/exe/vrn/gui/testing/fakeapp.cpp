@@ -98,6 +98,11 @@ void app_do_save_as(app_s*)
     ++g_log.saveAs;
 }
 
+void app_do_edit(app_s*)
+{
+    ++g_log.edits;
+}
+
 void app_copy(app_s*)
 {
     ++g_log.copies;

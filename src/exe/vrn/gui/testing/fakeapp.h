@@ -35,6 +35,7 @@ struct FakeLog {
     int disconnects = 0;
     int saveAs = 0;
     int copies = 0;
+    int edits = 0;
     int pastes = 0;
     int safeValues = 0;
     bool closeOnDisconnect = false;
