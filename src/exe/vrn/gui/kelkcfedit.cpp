@@ -174,6 +174,8 @@ void KelColorButton::paintEvent(QPaintEvent*)
 KelTabWidget::KelTabWidget(QWidget* parent) : QTabWidget(parent)
 {
     setTabBar(new KelTabBar(this));
+    // Every page's tab in sight: the dialog is as wide as they need.
+    setUsesScrollButtons(false);
 }
 
 bool KelFieldValidator::acceptable(const char* key, const QString& text)
