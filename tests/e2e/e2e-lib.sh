@@ -67,3 +67,38 @@ start_local_shell() {
   timeout 5 xdotool windowfocus --sync "$wid" || fail "could not give the window the keyboard focus"
   timeout 5 xdotool windowmove --sync "$wid" 0 0 || fail "could not move the window"
 }
+
+# dialog REGEX: the id of the program's visible window, other than the main
+# one, whose title matches REGEX (10 s), focused for typing (no window
+# manager runs here to do that).
+dialog() {
+  local i d
+  for ((i = 0; i < 100; i++)); do
+    for d in $(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null); do
+      [[ "$d" != "$wid" && "$(x11_window_title "$d")" =~ $1 ]] || continue
+      timeout 5 xdotool windowfocus --sync "$d" >/dev/null 2>&1 || true
+      echo "$d"
+      return 0
+    done
+    proc_alive "$prog_pid" || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# free_port: a TCP port on 127.0.0.1 that nothing listens on now.
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# wait_port PORT: until something accepts connections there (10 s, less
+# when the server, server_pid, ends first).
+wait_port() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    proc_alive "$server_pid" || return 1
+    sleep 0.1
+  done
+  return 1
+}

@@ -52,22 +52,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# free_port: a TCP port on 127.0.0.1 that nothing listens on now.
-free_port() {
-  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-
-# wait_port PORT: until something accepts connections there (10 s).
-wait_port() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    proc_alive "$server_pid" || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
 # session KEY=VALUE...: the default session file of the fresh home.
 session() {
   local kv
@@ -89,24 +73,6 @@ start_program() {
   prog_pid=$!
   wid=$(x11_wait_window '^Kestrel VRN - ' 20 "$prog_pid") || fail "no main window within 20 s"
   timeout 5 xdotool windowmove --sync "$wid" 0 0 || true
-}
-
-# dialog REGEX: the id of the program's visible window, other than the main
-# one, whose title matches REGEX (10 s), focused for typing (no window
-# manager runs here to do that).
-dialog() {
-  local i d
-  for ((i = 0; i < 100; i++)); do
-    for d in $(xdotool search --onlyvisible --pid "$prog_pid" 2>/dev/null); do
-      [[ "$d" != "$wid" && "$(x11_window_title "$d")" =~ $1 ]] || continue
-      timeout 5 xdotool windowfocus --sync "$d" >/dev/null 2>&1 || true
-      echo "$d"
-      return 0
-    done
-    proc_alive "$prog_pid" || return 1
-    sleep 0.1
-  done
-  return 1
 }
 
 focus_main() {

@@ -1221,6 +1221,16 @@ void KelKCFEdit::generate()
         return;
 
     QString dir = getSSHConfigDir();
+    // A first key goes into an SSH directory that may not exist yet: it is
+    // made private to the user, as ssh-keygen makes it.
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir)) {
+            QMessageBox::warning(this, QStringLiteral("Key Generation Failed"),
+                                 QStringLiteral("The SSH directory %1 could not be created.").arg(dir));
+            return;
+        }
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QString priv = dir + (rsa ? QStringLiteral("/id_rsa") : QStringLiteral("/id_dsa"));
     QString pub = priv + QStringLiteral(".pub");
     setGenerating(true);
