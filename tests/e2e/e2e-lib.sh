@@ -5,6 +5,27 @@
 
 say() { echo "e2e: $*"; }
 
+# need_tools TOOL...: the test is skipped (exit 77) unless every tool is
+# installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
+      exit 77
+    fi
+  done
+}
+
+# need_test_account: the servers' throw-away account (tests/peers/testuser.sh)
+# needs root and a private mount namespace; the test is skipped without.
+need_test_account() {
+  if [[ $(id -u) -ne 0 ]] || ! unshare --mount --propagation private true 2>/dev/null; then
+    echo "e2e: SKIP: the servers' test account needs root and a private mount namespace"
+    exit 77
+  fi
+}
+
 fail() {
   echo "e2e: FAIL: $*" >&2
   if [[ -n "${wid:-}" ]] && x11_screenshot "$wid" "$outdir/$e2e_name-failed.png" 2>/dev/null; then

@@ -20,15 +20,10 @@ outdir=${2:?usage: e2e_clipboard.sh PROGRAM OUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-for tool in Xvfb xauth xdotool xwd xclip; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
 . "$root/scripts/xvfb-lib.sh"
 . "$here/e2e-lib.sh"
+need_tools Xvfb xauth xdotool xwd xclip
+
 e2e_name=e2e_clipboard
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-e2e.XXXXXX")

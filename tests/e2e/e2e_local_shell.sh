@@ -23,19 +23,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 title='Kestrel VRN - Connected to Local Shell'
 
-for tool in Xvfb xauth xdotool xwd; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
+. "$root/scripts/xvfb-lib.sh"
+. "$here/e2e-lib.sh"
+need_tools Xvfb xauth xdotool xwd
 if [[ ! -x "$prog" ]]; then
   echo "e2e: FAIL: $prog is not an executable" >&2
   exit 1
 fi
 
-. "$root/scripts/xvfb-lib.sh"
-. "$here/e2e-lib.sh"
 e2e_name=e2e_local_shell
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-e2e.XXXXXX")

@@ -19,19 +19,10 @@ outdir=${2:?usage: e2e_network_login.sh PROGRAM OUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-for tool in Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd /usr/sbin/telnetd; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-if [[ $(id -u) -ne 0 ]] || ! unshare --mount --propagation private true 2>/dev/null; then
-  echo "e2e: SKIP: the servers' test account needs root and a private mount namespace"
-  exit 77
-fi
-
 . "$root/scripts/xvfb-lib.sh"
 . "$here/e2e-lib.sh"
+need_tools Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd /usr/sbin/telnetd
+need_test_account
 e2e_name=e2e_network_login
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-net.XXXXXX")

@@ -21,19 +21,10 @@ outdir=${2:?usage: e2e_settings_editor.sh PROGRAM OUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-for tool in Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "e2e: SKIP: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-if [[ $(id -u) -ne 0 ]] || ! unshare --mount --propagation private true 2>/dev/null; then
-  echo "e2e: SKIP: the server's test account needs root and a private mount namespace"
-  exit 77
-fi
-
 . "$root/scripts/xvfb-lib.sh"
 . "$here/e2e-lib.sh"
+need_tools Xvfb xauth xdotool xwd ssh-keygen openssl unshare /usr/sbin/sshd
+need_test_account
 e2e_name=e2e_settings_editor
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-edit.XXXXXX")
