@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "keldict.h"
+#include "testing/boxanswerer.h"
 #include "testing/fakeapp.h"
 
 #include <QApplication>
@@ -34,41 +35,6 @@
 
 namespace {
 
-struct Asked {
-    QString title;
-    QString text;
-};
-
-// Answers message boxes as they open, one answer per box, and records them.
-// A box beyond the answers is rejected, so an unexpected question fails the
-// test instead of hanging it.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : _answers(std::move(answers))
-    {
-        connect(&_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-        _timer.start(10);
-    }
-    QList<Asked> asked;
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == _last)
-            return;
-        _last = box;
-        asked << Asked{box->windowTitle(), box->text()};
-        QAbstractButton* b = _answers.isEmpty() ? nullptr : box->button(_answers.takeFirst());
-        if (b)
-            b->click();
-        else
-            box->reject();
-    }
-    QList<QMessageBox::StandardButton> _answers;
-    QTimer _timer;
-    QPointer<QMessageBox> _last;
-};
 
 QString labelText(KelKCFEdit& e, int row)
 {
