@@ -328,6 +328,14 @@ void app_disconnect(app_s* app)
     if (app->_dict && app->_dict->intValueForKey("closedisc") && !app->inConnect) app->needToClose = true;
 }
 
+void app_show_connection_title(app_s* app)
+{
+    if (app_is_connected(app))
+        app_set_title(app, Printf("Kestrel VRN - Connected to %s", app_get_display_name(app)).c_str());
+    else
+        app_set_title(app, kTitleDisconnected);
+}
+
 int app_is_connected(app_s* app)
 {
     return app && app->_conn && app->_conn->IsConnected();

@@ -25,6 +25,10 @@ void app_flush_screen(app_s* app);
 // (a frame to paint, queued output, held display) and slowly otherwise.
 void app_update_timer_pace(app_s* app);
 
+// The title for the session's state: connected to its display name, or
+// disconnected.
+void app_show_connection_title(app_s* app);
+
 // Watch `fd` for host data (0: stop watching).
 void app_use_read_socket(app_s* app, int fd);
 

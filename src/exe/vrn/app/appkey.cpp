@@ -60,14 +60,6 @@ void VirtualKey(app_s* app, int vk)
     }
 }
 
-// The title after the session's settings changed without a new connection.
-void ShowConnectionTitle(app_s* app)
-{
-    app_set_title(app, app_is_connected(app)
-                           ? ("Kestrel VRN - Connected to " + app_get_display_name(app)).c_str()
-                           : "Kestrel VRN - Disconnected");
-}
-
 AppEditHook g_editHook = nullptr;
 
 } // namespace
@@ -155,7 +147,7 @@ void app_import_kcf(app_s* app, const char* filename)
         delete app->_dict;
         app->_dict = d;
     }
-    ShowConnectionTitle(app);
+    app_show_connection_title(app);
     app_do_edit(app);
 }
 
@@ -192,7 +184,7 @@ void app_do_edit(app_s* app)
         app->_dict = chosen;
     }
     app_set_te_using_dictionary(app, app->_dict);
-    ShowConnectionTitle(app);
+    app_show_connection_title(app);
 }
 
 void app_do_save_as(app_s* app)

@@ -253,11 +253,9 @@ std::string TePasteBytes(LPTE lpte, const char* text, size_t len)
     }
     if (body.empty() || !lpte->_bracketpaste)
         return body;
-    // No end of the bracket inside it, in either introducer a host may
-    // read (the 8-bit one only where bytes are not UTF-8).
-    const std::string end = "\x1b[201~";
-    eraseAll(body, end);
+    // No end of the bracket inside it: ESC never gets this far, but in a
+    // single-byte code page a character may land on the 8-bit CSI.
     if (!utf8)
         eraseAll(body, "\x9b" "201~");
-    return "\x1b[200~" + body + end;
+    return "\x1b[200~" + body + "\x1b[201~";
 }
