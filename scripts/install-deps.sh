@@ -22,6 +22,8 @@ packages=(
   vttest dialog nano vim less tmux
   # the network connections' real peers, started by the tests themselves
   openssh-server openssh-client inetutils-telnetd openssl
+  # 3270: a real host (its console) and the reference emulator
+  hercules s3270
   # fonts the resource tree's fonts.dir points at
   fonts-dejavu-core xfonts-base fonts-unifont
 )

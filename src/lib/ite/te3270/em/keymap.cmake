@@ -1,0 +1,1 @@
+# Sources of this part: list(APPEND ITE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/file.cpp)
