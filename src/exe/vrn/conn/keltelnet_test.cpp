@@ -478,7 +478,10 @@ TEST_F(TelnetTest, TN3270ENegotiationAndRecords)
                             bytes({IAC, SB, 40, 2, 7}) + type + bytes({1}) + "LU1" + bytes({IAC, SE})});
     script.steps.push_back({bytes({IAC, SB, 40, 2, 4}) + type + bytes({1}) + "LU1" + bytes({IAC, SE}),
                             bytes({IAC, SB, 40, 3, 7, IAC, SE})});
-    script.steps.push_back({bytes({IAC, SB, 40, 3, 7, 0, 2, 4, IAC, SE}), bytes({IAC, SB, 40, 3, 4, 0, 2, 4, IAC, SE})});
+    // The host asks for functions the terminal does not have: it proposes
+    // none, and the host agrees.
+    script.steps.push_back({bytes({IAC, SB, 40, 3, 7, 0, 2, 4, IAC, SE}), bytes({IAC, SB, 40, 3, 7, IAC, SE})});
+    script.steps.push_back({bytes({IAC, SB, 40, 3, 4, IAC, SE}), ""});
     // Records: a doubled 0xFF before an 0xEF is data, not an end of record.
     script.steps.push_back({"A" + bytes({IAC, IAC, EOR}) + "B" + bytes({IAC, EOR}), "", 50});
     // An end of record split across two sends.

@@ -413,10 +413,12 @@ void KelTelnetProtocol::tn3270eSub(const unsigned char* p, int count)
         }
         queueSub(TELOPT_TN3270E, body);
     } else if (count >= 2 && p[0] == TN3270E_FUNCTIONS && p[1] == TN3270E_REQUEST) {
-        // Every function the host asks for is agreed to, as it asked.
-        std::string body = {static_cast<char>(TN3270E_FUNCTIONS), static_cast<char>(TN3270E_IS)};
-        body.append(reinterpret_cast<const char*>(p + 2), static_cast<size_t>(count - 2));
-        queueSub(TELOPT_TN3270E, body);
+        // The terminal implements none of the TN3270E functions (bind
+        // images, responses, SYSREQ, SCS printing), so it agrees only to an
+        // empty list and otherwise proposes the empty list instead
+        // (RFC 2355: the host then answers FUNCTIONS IS with it).
+        unsigned char answer = count == 2 ? TN3270E_IS : TN3270E_REQUEST;
+        queueSub(TELOPT_TN3270E, {static_cast<char>(TN3270E_FUNCTIONS), static_cast<char>(answer)});
     } else if (count >= 2 && p[0] == TN3270E_DEVICE_TYPE && p[1] == TN3270E_IS) {
         // Device type agreed: ask for no functions, plain 3270 data.
         queueSub(TELOPT_TN3270E, {static_cast<char>(TN3270E_FUNCTIONS), static_cast<char>(TN3270E_REQUEST)});

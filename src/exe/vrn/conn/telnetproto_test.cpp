@@ -215,8 +215,9 @@ TEST(TelnetProtocol, Tn3270eSubnegotiation)
     const Tn3270eCase cases[] = {
         {"SEND DEVICE-TYPE", {8, 2}, cat({{IAC, SB, 40, 2, 7}, text("IBM-3278-2-E"), {1}, text("LU1"), {IAC, SE}})},
         {"DEVICE-TYPE IS", cat({{2, 4}, text("IBM-3278-2-E"), {1}, text("LU1")}), {IAC, SB, 40, 3, 7, IAC, SE}},
-        {"FUNCTIONS REQUEST echoed", {3, 7, 0, 2, 4}, {IAC, SB, 40, 3, 4, 0, 2, 4, IAC, SE}},
+        {"FUNCTIONS REQUEST for functions: none proposed", {3, 7, 0, 2, 4}, {IAC, SB, 40, 3, 7, IAC, SE}},
         {"FUNCTIONS REQUEST with none", {3, 7}, {IAC, SB, 40, 3, 4, IAC, SE}},
+        {"FUNCTIONS IS taken as it is", {3, 4}, {}},
         {"SEND DEVICE-TYPE with extra bytes ignored", {8, 2, 9}, {}},
         {"REJECT ignored", {2, 6, 0}, {}},
         {"empty ignored", {}, {}},
