@@ -8,19 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "appconfig.h"
 #include "keldict.h"
+#include "replay.h"
 #include "teheadless.h"
 #include "teresources.h"
 
-namespace {
-
 const char kUsage[] =
     "usage: kestrel-replay [--emulation NAME] [--size LINESxCOLS] [--set KEY=VALUE]...\n"
-    "                      [--at N]... [--replies FILE] [--png FILE] [--attrs] FILE|-\n";
+    "                      [--at N]... [--replies FILE] [--png FILE] [--attrs] FILE|-\n"
+    "       kestrel-replay --emulation tn3270 [--size LINESxCOLS] [--set KEY=VALUE]...\n"
+    "                      [--at N]... [--replies FILE] [--keys FILE] FILE|-\n";
+
+namespace {
 
 const char kHelp[] =
     "Feeds the bytes of FILE (or standard input for \"-\") to a terminal engine as a\n"
@@ -53,23 +57,24 @@ const char kHelp[] =
     "background colour numbers (0-f, PC palette order) as two hex digits.\n"
     "Example: \"attrs 5- 3bu 2r/1e 70-\".\n"
     "\n"
+    "With --emulation tn3270, FILE holds a 3270 host's records as they arrive\n"
+    "after Telnet negotiation: data with 0xFF doubled, each record ended by\n"
+    "IAC EOR (FF EF); a record starting with 0x00 carries a TN3270E header.\n"
+    "--size picks the model by its alternate size: 24x80, 32x80, 43x80 or\n"
+    "27x132. Rows show blanks for field attributes, nulls and non-display\n"
+    "fields. --replies gets every record the terminal sent, in the same form.\n"
+    "--set cp3270=PAGE picks the host code page (037, 1140, 273, 285, 297, 500,\n"
+    "1047, ...); bsdel also applies.\n"
+    "  --keys FILE        after the host records, type these keys: one a line,\n"
+    "                     a string in double quotes (\\\" and \\\\ inside) or a key\n"
+    "                     name: Enter, PF1-PF24, PA1-PA3, Clear, Tab, BackTab,\n"
+    "                     Home, NewLine, EraseEOF, EraseInput, Insert, Delete,\n"
+    "                     Reset, Up, Down, Left, Right, BackSpace, Dup,\n"
+    "                     FieldMark; blank lines and lines starting with # are\n"
+    "                     skipped\n"
+    "\n"
     "Exit status: 0 done; 1 the PNG or replies file could not be written;\n"
     "2 bad arguments, an unknown or unavailable emulation, or unreadable input.\n";
-
-struct Options {
-    std::string emulation = "linux";
-    int lines = 0, cols = 0;  // 0: from the session (24x80 unless --set lines/col)
-    std::vector<std::pair<std::string, std::string>> sets;
-    std::vector<long long> at;
-    std::string replies, png, input;
-    bool attrs = false;
-};
-
-[[noreturn]] void Bad(const std::string& message)
-{
-    fprintf(stderr, "kestrel-replay: %s\n%s", message.c_str(), kUsage);
-    exit(2);
-}
 
 bool ParseCount(const char* s, long long* out)
 {
@@ -130,6 +135,8 @@ Options ParseArgs(int argc, char** argv)
             o.replies = Value(argc, argv, &i);
         } else if (a == "--png") {
             o.png = Value(argc, argv, &i);
+        } else if (a == "--keys") {
+            o.keys = Value(argc, argv, &i);
         } else if (a == "--attrs") {
             o.attrs = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -155,9 +162,15 @@ int EmulationNumber(const std::string& name)
     return emode;
 }
 
-// The default session with the --set values on top, turned into what the
-// engine is built with.
-TesConfig SessionConfig(const Options& o)
+}  // namespace
+
+[[noreturn]] void Bad(const std::string& message)
+{
+    fprintf(stderr, "kestrel-replay: %s\n%s", message.c_str(), kUsage);
+    exit(2);
+}
+
+KelDict* SessionDict(const Options& o)
 {
     KelDict* d = app_create_default_dictionary();
     if (!d) {
@@ -176,6 +189,24 @@ TesConfig SessionConfig(const Options& o)
             Bad("--set " + kv.first + "=" + kv.second + " cannot be kept in a session file");
         }
     }
+    return d;
+}
+
+bool WriteReplies(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+namespace {
+
+// The default session with the --set values on top, turned into what the
+// engine is built with.
+TesConfig SessionConfig(const Options& o)
+{
+    KelDict* d = SessionDict(o);
     TesConfig c;
     tes_defaults(&c);
     c.lines = o.lines ? o.lines : d->intValueForKey("lines");
@@ -231,19 +262,14 @@ long long Replay(FILE* in, TeSession* s, const Options& o)
     return fed;
 }
 
-bool WriteReplies(const std::string& path, const std::string& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options o = ParseArgs(argc, argv);
+    if (strcasecmp(o.emulation.c_str(), "tn3270") == 0)
+        return Replay3270(o);
+    if (!o.keys.empty()) Bad("--keys is for --emulation tn3270");
     int emode = EmulationNumber(o.emulation);
     if (!emode) Bad("unknown emulation \"" + o.emulation + "\"");
     TesConfig config = SessionConfig(o);
