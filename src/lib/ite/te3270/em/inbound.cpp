@@ -252,6 +252,76 @@ void addAddress(te3270* t, int p)
     AddChar(t, a[1]);
 }
 
+// Attribute values as the host sends them, from the codes they are kept in.
+unsigned char colourValue(uint32_t code)
+{
+    static const unsigned char values[] = {0x00, 0x00, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF8, 0xF7};
+    return code < sizeof values ? values[code] : 0x00;
+}
+
+unsigned char highlightValue(uint32_t code)
+{
+    switch (code) {
+    case HL_BLINK: return 0xF1;
+    case HL_REVERSE: return 0xF2;
+    case HL_UNDERSCORE: return 0xF4;
+    default: return 0x00;
+    }
+}
+
+unsigned char attributeValue(uint32_t word, unsigned char type)
+{
+    switch (type) {
+    case XA_FOREGROUND: return colourValue((word & HA_FG_MASK) >> HA_FG_SHIFT);
+    case XA_BACKGROUND: return colourValue(word & HA_BG_MASK);
+    default: return highlightValue((word & HA_HL_MASK) >> HA_HL_SHIFT);
+    }
+}
+
+// A field attribute in a read: SF and its code in field mode; in the
+// extended modes SFE with the field's colours and highlighting.
+void addFieldAttribute(te3270* t, int p)
+{
+    unsigned char code = CIABuffer[t->Host[p] & 0x3F];
+    if (t->replyMode == SRM_FIELD) {
+        AddChar(t, ORDER_SF);
+        AddChar(t, code);
+        return;
+    }
+    unsigned char pairs[6];
+    int n = 0;
+    for (unsigned char type : {XA_FOREGROUND, XA_BACKGROUND, XA_HIGHLIGHT}) {
+        unsigned char v = attributeValue(t->HostAttrs[p], type);
+        if (v != 0x00) {
+            pairs[n++] = type;
+            pairs[n++] = v;
+        }
+    }
+    AddChar(t, ORDER_SFE);
+    AddChar(t, static_cast<unsigned char>(1 + n / 2));
+    AddChar(t, XA_3270);
+    AddChar(t, code);
+    for (int i = 0; i < n; ++i)
+        AddChar(t, pairs[i]);
+}
+
+// In character reply mode, SA orders for the attributes the host asked for
+// wherever a character's differ from the last ones sent.
+void addCharacterAttributes(te3270* t, int p, unsigned char current[3])
+{
+    for (int i = 0; i < t->replyAttrCount; ++i) {
+        unsigned char type = t->replyAttrs[i];
+        int slot = type == XA_FOREGROUND ? 0 : type == XA_BACKGROUND ? 1 : 2;
+        unsigned char v = attributeValue(t->HostAttrs[p], type);
+        if (v != current[slot]) {
+            AddChar(t, ORDER_SA);
+            AddChar(t, type);
+            AddChar(t, v);
+            current[slot] = v;
+        }
+    }
+}
+
 // One character as the host reads it back: graphic escape characters are
 // sent after a GE order, as they came.
 void addCharacter(te3270* t, int p)
@@ -266,7 +336,7 @@ void addCharacter(te3270* t, int p)
 
 // The characters of a modified field; nulls are not sent (the host expects
 // "AB" when the operator typed A, moved right and typed B).
-void sendField(te3270* t, int fa, bool sba)
+void sendField(te3270* t, int fa, bool sba, unsigned char current[3])
 {
     int start = next(t, fa);
     if (sba) {
@@ -274,8 +344,11 @@ void sendField(te3270* t, int fa, bool sba)
         addAddress(t, start);
     }
     for (int p = start; !IsFA(t, p); p = next(t, p)) {
-        if (t->Host[p] != 0)
-            addCharacter(t, p);
+        if (t->Host[p] == 0)
+            continue;
+        if (t->replyMode == SRM_CHARACTER)
+            addCharacterAttributes(t, p, current);
+        addCharacter(t, p);
     }
 }
 
@@ -398,18 +471,23 @@ void DoReadModified(te3270* t, int command)
     if (!treq || all)
         addAddress(t, t->CursorAddress);
     bool sba = !treq || all;
+    unsigned char current[3] = {};
     if (Formatted(t)) {
         int first = IsFA(t, 0) ? 0 : FieldInc(t, 0);
         int fa = first;
         do {
             if (t->Host[fa] & FA_MDT)
-                sendField(t, fa, sba);
+                sendField(t, fa, sba, current);
             fa = NextField(t, fa);
         } while (fa != first);
     } else {
-        for (int p = 0; p < t->ScreenSize; ++p)
-            if (t->Host[p] != 0)
-                addCharacter(t, p);
+        for (int p = 0; p < t->ScreenSize; ++p) {
+            if (t->Host[p] == 0)
+                continue;
+            if (t->replyMode == SRM_CHARACTER)
+                addCharacterAttributes(t, p, current);
+            addCharacter(t, p);
+        }
     }
     EndInbound(t);
 }
@@ -419,11 +497,13 @@ void DoReadBuffer(te3270* t)
     BeginInbound(t);
     AddChar(t, static_cast<unsigned char>(t->AidByte ? t->AidByte : AID_NONE));
     addAddress(t, t->CursorAddress);
+    unsigned char current[3] = {};
     for (int p = 0; p < t->ScreenSize; ++p) {
         if (IsFA(t, p)) {
-            AddChar(t, ORDER_SF);
-            AddChar(t, CIABuffer[t->Host[p] & 0x3F]);
+            addFieldAttribute(t, p);
         } else {
+            if (t->replyMode == SRM_CHARACTER)
+                addCharacterAttributes(t, p, current);
             addCharacter(t, p);
         }
     }

@@ -446,6 +446,19 @@ void outbound3270DS(te3270* t, const unsigned char* f, int len)
     t->LastWasTerminated = saved;
 }
 
+void setReplyMode(te3270* t, const unsigned char* f, int len)
+{
+    if (len < 5 || f[3] != 0x00 || f[4] > SRM_CHARACTER)
+        return;
+    t->replyMode = f[4];
+    t->replyAttrCount = 0;
+    if (t->replyMode != SRM_CHARACTER)
+        return;
+    for (int i = 5; i < len && t->replyAttrCount < static_cast<int>(sizeof t->replyAttrs); ++i)
+        if (f[i] == XA_HIGHLIGHT || f[i] == XA_FOREGROUND || f[i] == XA_BACKGROUND)
+            t->replyAttrs[t->replyAttrCount++] = f[i];
+}
+
 void writeStructuredField(te3270* t, const unsigned char* b, int n)
 {
     int i = 0;
@@ -465,7 +478,11 @@ void writeStructuredField(te3270* t, const unsigned char* b, int n)
         switch (f[2]) {
         case SF_READ_PARTITION: readPartition(t, f, len); break;
         case SF_OUTBOUND_3270DS: outbound3270DS(t, f, len); break;
-        case SF_ERASE_RESET:  // one partition only: nothing to reset
+        case SF_SET_REPLY_MODE: setReplyMode(t, f, len); break;
+        case SF_ERASE_RESET:  // one partition only: only the reply mode to reset
+            t->replyMode = SRM_FIELD;
+            t->replyAttrCount = 0;
+            break;
         default: break;
         }
         i += len;

@@ -1,6 +1,7 @@
 list(APPEND ITE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tn3270ds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/te3270.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gecharset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outbound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/inbound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp

@@ -91,29 +91,6 @@ int UnicodeToDisplay(const te3270* t, uint32_t u)
     return e < 0 ? -1 : EbcdicToDisplay(static_cast<unsigned>(e));
 }
 
-// Characters stored after a Graphic Escape: the common box-drawing and APL
-// characters of the graphic escape set; anything else shows as a blob.
-static uint32_t geCharacter(unsigned char c)
-{
-    switch (c) {
-    case 0x85: return 0x2502;  // vertical line
-    case 0xA2: return 0x2500;  // horizontal line
-    case 0xC4: return 0x2514;
-    case 0xC5: return 0x250C;
-    case 0xC6: return 0x251C;
-    case 0xC7: return 0x2534;
-    case 0xD3: return 0x253C;
-    case 0xD4: return 0x2518;
-    case 0xD5: return 0x2510;
-    case 0xD6: return 0x2524;
-    case 0xD7: return 0x252C;
-    case 0x70: return 0x25CA;
-    case 0xBB: return 0x2502;
-    case 0xAC: return 0x2500;
-    default: return 0x25A0;
-    }
-}
-
 uint32_t TE3270CellChar(const te3270* t, int p)
 {
     unsigned char c = t->Host[p];
@@ -123,7 +100,7 @@ uint32_t TE3270CellChar(const te3270* t, int p)
     if (fs >= 0 && (t->Host[fs] & FA_DISPLAY_MASK) == FA_NONDISPLAY)
         return ' ';
     if (t->FA[p] & FA_IS_GE)
-        return geCharacter(c);
+        return GraphicEscapeChar(c);
     // DUP and FM show as the asterisk and semicolon 3270 keyboards print
     // on those keys.
     if (c == DC_DUP)

@@ -203,8 +203,11 @@ struct te3270 {
     bool bCommandLast = false;
     bool needGE = false;
     int OutputClock = 1;
-    bool keyboardRestore = false;  // WCC of the record being interpreted
-    bool alarm = false;
+    // Set Reply Mode: how reads report attributes; in character mode the
+    // attribute types (0x41, 0x42, 0x45) that come back as SA orders.
+    int replyMode = SRM_FIELD;
+    unsigned char replyAttrs[8] = {};
+    int replyAttrCount = 0;
     int OptHome = 0, OptLeftMargin = 0, OptAPLmode = 0, OptNullProcessing = 0, OptZonesMode = 0,
         OptEnterNL = 0, OptColFieldTab = 0, OptPacing = 0, OptAlphaInNumeric = 0, OptWordWrap = 0;
     unsigned char OptColTabs[TN_MAX_COLUMNS];
@@ -281,6 +284,9 @@ unsigned char DC_Type(unsigned c);
 // The character a position shows, as Unicode: blanks for nulls, field
 // attributes and non-display fields.
 uint32_t TE3270CellChar(const te3270* t, int p);
+// What a character stored after a Graphic Escape shows; a blank for codes
+// the set does not have.
+uint32_t GraphicEscapeChar(unsigned char c);
 // The rows of the partition as UTF-8 text, trailing blanks trimmed.
 std::string TE3270RowText(const te3270* t, int row);
 // Display code of a Unicode character in the host code page, or -1.

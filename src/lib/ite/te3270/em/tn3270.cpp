@@ -185,6 +185,8 @@ void TE3270Connected(te3270* t, bool tn3270e)
     t->nettxflag = 0;
     t->LastWasTerminated = 1;
     t->AidByte = 0;
+    t->replyMode = SRM_FIELD;
+    t->replyAttrCount = 0;
     init_inbound(t);
     init_keyboard(t);
     t->oia.sysLocked = t->oia.termWait = false;

@@ -65,12 +65,20 @@ enum : unsigned char {
 enum : unsigned char {
     SF_READ_PARTITION = 0x01,
     SF_ERASE_RESET = 0x03,
+    SF_SET_REPLY_MODE = 0x09,
     SF_OUTBOUND_3270DS = 0x40,
     SF_RP_QUERY = 0x02,
     SF_RP_QUERY_LIST = 0x03,
     SF_RPQ_LIST = 0x00,
     SF_RPQ_EQUIV = 0x40,
     SF_RPQ_ALL = 0x80,
+};
+
+// Reply modes of Set Reply Mode.
+enum : unsigned char {
+    SRM_FIELD = 0x00,
+    SRM_EXTENDED_FIELD = 0x01,
+    SRM_CHARACTER = 0x02,
 };
 
 // Attention identifiers.
