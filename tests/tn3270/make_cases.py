@@ -386,24 +386,22 @@ def build_cases():
          keys=["Tab", '"1"', '"."', '"5"', "Enter"])
 
     case("numeric-letter",
-         "A letter typed into a numeric field goes in: a 3270 without the "
-         "numeric lock feature only shifts its keyboard to numerals there "
-         "and refuses nothing.",
+         "A letter typed into a numeric field is refused with the bell and "
+         "does not go in; the digit before it does.",
          [panel_ew()],
-         keys=["Tab", '"7X"', "Enter"])
+         keys=["Tab", '"7X"', "Enter"],
+         expect_diff="s3270 has no numeric lock and takes the X. This terminal "
+         "accepts only digits and the signs and separators of numbers "
+         "(- . , $) in a numeric field and rings the bell for anything else, "
+         "so the field holds 72 (the 2 that was there) and the cursor stays "
+         "after the 7.")
 
     case("oerr-then-tab",
-         "A character typed on a field attribute position is refused with an "
-         "operator error; the keyboard stays inhibited, so Tab, the next "
-         "character and Enter are refused too.",
+         "A character typed on a field attribute position is refused with the "
+         "bell and changes nothing; the keyboard is not inhibited, so Tab, the "
+         "next character and Enter go on.",
          [panel_ew()],
-         keys=["Left", '"x"', "Tab", '"y"', "Enter"],
-         expect_diff="s3270 lets Tab (like its other cursor movement keys) end "
-         "an operator error lock, so its y lands in the name field and its "
-         "Enter is sent. A 3270 keeps input inhibited after an operator error "
-         "until the operator presses Reset: the screen stays as the host "
-         "wrote it, the cursor stays on the field attribute (2,12), nothing is "
-         "sent. screen.txt and replies.bin (empty) hold that.")
+         keys=["Left", '"x"', "Tab", '"y"', "Enter"])
 
     case("insert-mode",
          "Insert mode: inserting into a field with nulls at its end shifts "
@@ -432,7 +430,7 @@ def build_cases():
          [panel_ew()],
          keys=["Tab", '"a"', "Tab", '"b"', "BackTab", '"c"', "BackTab", "BackTab", '"d"',
                "Home", "Right", '"e"', "Down", "Down", '"f"', "NewLine", '"g"',
-               "Up", "Left", '"h"', "Tab", "Tab", "Tab", '"i"', "Enter"])
+               "Up", "Left", '"h"', "Tab", "Tab", "Tab", '"9"', "Enter"])
 
     case("navigation-edges",
          "Tab over a field of length zero, into a field that wraps from the "
