@@ -444,3 +444,66 @@ TEST(StructuredFields, Outbound3270DSAndBadLengths)
     tm.host({0xF3, 0x00, 0x00, 0x01, 0xFF, 0x02});
     EXPECT_EQ(tm.records.size(), 1u);
 }
+
+TEST(Colours, ClassesAndRangeChecks)
+{
+    Term tm;
+    EXPECT_EQ(GetFGColor(tm.t, TNF_RED), 0xFF0000FFu);
+    EXPECT_EQ(GetFGColor(tm.t, TNF_BLACK), 0xFF808080u);
+    EXPECT_EQ(GetBGColor(tm.t, TNF_PROTHIGH), 0xFF000000u);
+    for (int bad : {-1, int(TNF_EXTENDED), int(TNF_INVALID), 1000}) {
+        EXPECT_EQ(GetFGColor(tm.t, bad), 0u);
+        EXPECT_EQ(SetFGColor(tm.t, bad, 1), 0);
+        EXPECT_EQ(SetBGColor(tm.t, bad, 1), 0);
+    }
+    EXPECT_EQ(SetBGColor(tm.t, TNF_DEFAULT, 0xFF112233u), 1);
+    EXPECT_EQ(GetBGColor(tm.t, TNF_DEFAULT), 0xFF112233u);
+    const int codes[][2] = {{0, TNF_DEFAULT}, {1, TNF_BLACK},  {CC_BLUE, TNF_BLUE}, {CC_YELLOW, TNF_YELLOW},
+                            {CC_BLACK, TNF_BLACK}, {CC_WHITE, TNF_WHITE}, {CC_DEFAULT, TNF_DEFAULT}, {15, TNF_DEFAULT},
+                            {-3, TNF_DEFAULT}};
+    for (const auto& c : codes)
+        EXPECT_EQ(GetAttributeColor(c[0]), c[1]) << c[0];
+    EXPECT_EQ(FieldClass(0x28), TNF_PROTHIGH);
+    EXPECT_EQ(FieldClass(0x2C), TNF_PROTUNHIGH);
+    EXPECT_EQ(FieldClass(0x08), TNF_UNPROTHIGH);
+    EXPECT_EQ(FieldClass(0x01), TNF_UNPROTUNHIGH);
+}
+
+TEST(StructuredFields, SetReplyModeShapesReads)
+{
+    Term tm;
+    auto head = [&](size_t n) {
+        Bytes r = tm.lastRecord();
+        r.resize(std::min(n, r.size()));
+        return Hex(r);
+    };
+    tm.host(Rec({{0xF5, 0xC3}, {ORDER_SFE, 0x02, XA_3270, 0x20, XA_FOREGROUND, 0xF2}, Ebc("A"),
+                 {ORDER_SA, XA_HIGHLIGHT, 0xF2}, Ebc("B"), {ORDER_SA, XA_ALL, 0x00}, Ebc("C"), SF(0x00)}));
+    // Extended field mode: attributes as SFE with their non-default pairs.
+    tm.host({0xF3, 0x00, 0x05, 0x09, 0x00, 0x01});
+    tm.host({0xF2});
+    EXPECT_EQ(head(16),
+              Hex(Rec({{0x60}, BA(0), {ORDER_SFE, 0x02, XA_3270, 0x60, XA_FOREGROUND, 0xF2}, {0xC1, 0xC2, 0xC3},
+                       {ORDER_SFE, 0x01, XA_3270, 0x40}})));
+    // Character mode for highlighting: SA where it changes, and back.
+    tm.host({0xF3, 0x00, 0x06, 0x09, 0x00, 0x02, 0x41});
+    tm.host({0xF2});
+    EXPECT_EQ(head(18),
+              Hex(Rec({{0x60}, BA(0), {ORDER_SFE, 0x02, XA_3270, 0x60, XA_FOREGROUND, 0xF2}, {0xC1},
+                       {ORDER_SA, XA_HIGHLIGHT, 0xF2, 0xC2, ORDER_SA, XA_HIGHLIGHT, 0x00, 0xC3}})));
+    // Erase/Reset goes back to field mode.
+    tm.host({0xF3, 0x00, 0x04, 0x03, 0x00});
+    tm.host({0xF2});
+    EXPECT_EQ(head(6),
+              Hex(Rec({{0x60}, BA(0), {ORDER_SF, 0x60, 0xC1}})));
+}
+
+TEST(Orders, GraphicEscapeSet)
+{
+    const std::pair<unsigned char, uint32_t> cases[] = {
+        {0xC5, 0x250C}, {0xA2, 0x2500}, {0x85, 0x2502}, {0x8A, 0x2191}, {0x9F, 0x2190}, {0xBA, 0x2207},
+        {0xAD, '['},    {0xE7, 0x20AC}, {0x41, 'A'},    {0x00, ' '},    {0xFF, ' '},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GraphicEscapeChar(c.first), c.second) << int(c.first);
+}

@@ -272,6 +272,27 @@ void loadDefaultColors(te3270* t)
     }
 }
 
+static bool colourIndex(int field) { return field >= 0 && field < TN_COLORS; }
+
+uint32_t GetFGColor(const te3270* t, int field) { return colourIndex(field) ? t->fgcolor[field] : 0; }
+uint32_t GetBGColor(const te3270* t, int field) { return colourIndex(field) ? t->bgcolor[field] : 0; }
+
+int SetFGColor(te3270* t, int field, uint32_t colour)
+{
+    if (!colourIndex(field))
+        return 0;
+    t->fgcolor[field] = colour;
+    return 1;
+}
+
+int SetBGColor(te3270* t, int field, uint32_t colour)
+{
+    if (!colourIndex(field))
+        return 0;
+    t->bgcolor[field] = colour;
+    return 1;
+}
+
 TNFIELD GetAttributeColor(int code)
 {
     switch (code) {

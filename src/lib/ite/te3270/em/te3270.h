@@ -275,6 +275,12 @@ void Clear3270(te3270* t);
 void init_system(te3270* t);
 void loadDefaultColors(te3270* t);
 TNFIELD GetAttributeColor(int code);
+// Colours of a TNFIELD class; an index outside the table gives 0 (get) or
+// changes nothing and returns 0 (set).
+uint32_t GetFGColor(const te3270* t, int field);
+uint32_t GetBGColor(const te3270* t, int field);
+int SetFGColor(te3270* t, int field, uint32_t colour);
+int SetBGColor(te3270* t, int field, uint32_t colour);
 TNFIELD FieldClass(int attribute);
 
 // ---- Translations -------------------------------------------------------------
