@@ -210,7 +210,45 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{{"--at", "1k", "-"}, "bad --at"}, BadCase{{"--set", "novalue", "-"}, "bad --set"},
                     BadCase{{"--set", "=1", "-"}, "bad --set"}, BadCase{{"--frob", "-"}, "unknown option"},
                     BadCase{{"-", "-"}, "only one input"},
+                    BadCase{{"--emulation", "tn3270", "--size", "25x80", "-"}, "24x80, 32x80, 43x80 or 27x132"},
+                    BadCase{{"--emulation", "TN3270", "--set", "cp3270=999", "-"}, "unknown 3270 host code page"},
+                    BadCase{{"--emulation", "tn3270", "--attrs", "-"}, "not available"},
+                    BadCase{{"--keys", "k.txt", "-"}, "--keys is for --emulation tn3270"},
                     BadCase{{"--emulation", "tty", "/nonexistent/stream"}, "/nonexistent/stream"}));
+
+// A 3270 host's Erase/Write: "NAME" protected, an input field, the cursor
+// in it; records end with IAC EOR, data 0xFF is doubled.
+const std::string k3270Screen = std::string("\xF5\xC3\x1D\x60\xD5\xC1\xD4\xC5\x1D\x40\x13", 11) + "\xFF\xEF";
+
+TEST_F(Replay, ThreeTwoSeventyScreenKeysAndReplies)
+{
+    std::string keys = dir + "/keys.txt", replies = dir + "/replies";
+    std::ofstream(keys) << "# log in\n\n\"ab\"\nEnter\n";
+    Result r = Run({"--emulation", "tn3270", "--at", "2", "--keys", keys, "--replies", replies, "-"}, k3270Screen);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u * 26) << r.out;
+    EXPECT_EQ(lines[0], "--- at 2");
+    EXPECT_EQ(lines[1], "");  // nothing shows before the end of the record
+    EXPECT_EQ(lines[26], "--- at 13");
+    EXPECT_EQ(lines[27], " NAME ab");
+    EXPECT_EQ(lines[51], "cursor 0 8");
+    // Enter: AID, cursor address, SBA to the field, "ab", then IAC EOR.
+    EXPECT_EQ(ReadFile(replies), std::string("\x7D\x40\xC8\x11\x40\xC6\x81\x82\xFF\xEF", 10));
+}
+
+TEST_F(Replay, ThreeTwoSeventyKeysFileErrorsNameTheLine)
+{
+    std::string keys = dir + "/keys.txt";
+    for (const char* bad : {"Enter\nPF25\n", "Enter\n\"unterminated\n", "Enter\nenterr\n"}) {
+        std::ofstream(keys) << bad;
+        Result r = Run({"--emulation", "tn3270", "--keys", keys, "-"}, k3270Screen);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("keys.txt:2:"), std::string::npos) << r.err;
+    }
+    Result r = Run({"--emulation", "tn3270", "--keys", dir + "/none.txt", "-"}, k3270Screen);
+    EXPECT_EQ(r.status, 2);
+}
 
 TEST_F(Replay, HelpDocumentsTheAttributeForm)
 {

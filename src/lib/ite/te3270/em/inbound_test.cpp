@@ -425,6 +425,12 @@ TEST(KeyMap, SequenceSplitAcrossCalls)
     TN3270_tx_send_attempt(tm.t);
     ASSERT_EQ(tm.records.size(), 1u);
     EXPECT_EQ(tm.lastRecord()[0], 0xF3);
+    // Escape pressed, then "=" typed as a key of its own.
+    tm.host(Rec({{0xF1, 0x02}}));
+    tm.key(0x1B);
+    tm.type("=");
+    ASSERT_EQ(tm.records.size(), 2u);
+    EXPECT_EQ(tm.lastRecord()[0], 0x7C);
 }
 
 TEST(KeyMap, TypeAheadIsBounded)

@@ -214,9 +214,15 @@ int tn3270_type_char(te3270* t, uint32_t u)
 {
     if (!t->In3270)
         return 0;
-    if (u < 0x20 || u == 0x7F) {
+    // Bytes go through the key map: ESC typed, then "=", is PF12.
+    if (u < 0x100) {
         unsigned char c = static_cast<unsigned char>(u);
         return DataFromTerminal(t, &c, 1);
+    }
+    if (t->InControl) {  // no sequence goes on with such a character
+        RingBell(t);
+        t->InControl = false;
+        t->controlPointer = nullptr;
     }
     queueChar(t, u);
     TerminalIn(t);
