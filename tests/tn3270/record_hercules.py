@@ -29,9 +29,12 @@ import sys
 import tempfile
 import time
 
-IAC, DONT, DO, WONT, WILL, SB, SE, EOR_MARK = 255, 254, 253, 252, 251, 250, 240, 239
-OPT_BINARY, OPT_TTYPE, OPT_EOR, OPT_TN3270E = 0, 24, 25, 40
-E_CONNECT, E_DEVICE_TYPE, E_FUNCTIONS, E_IS, E_REQUEST, E_SEND = 1, 2, 3, 4, 7, 8
+# Run isolated (-I): the shared Telnet reader comes from this script's own
+# directory, named explicitly.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from telnet_stream import (DO, DONT, EOR_MARK, E_DEVICE_TYPE, E_FUNCTIONS, E_IS, E_REQUEST, E_SEND, IAC,
+                           OPT_BINARY, OPT_EOR, OPT_TN3270E, OPT_TTYPE, SB, SE, WILL, WONT,
+                           TelnetReader)
 
 CONFIG = """\
 # A machine that is never IPLed: hercules answers a 3270 client with its
@@ -70,16 +73,15 @@ def connect(port, deadline):
             time.sleep(0.1)
 
 
-class Client:
+class Client(TelnetReader):
     """The client side of TN3270 / TN3270E negotiation, and the records."""
 
     def __init__(self, sock, terminal, tn3270e):
+        super().__init__()
         self.sock = sock
         self.terminal = terminal.encode("ascii")
         self.tn3270e = tn3270e
         self.in_tn3270e = False
-        self.buf = bytearray()
-        self.record = bytearray()
         self.records = []
         self.notes = []
 
@@ -90,46 +92,14 @@ class Client:
         self.send(bytes([IAC, SB]) + bytes(payload).replace(b"\xff", b"\xff\xff")
                   + bytes([IAC, SE]))
 
-    def feed(self, chunk):
-        self.buf += chunk
-        b = self.buf
-        i = 0
-        while i < len(b):
-            c = b[i]
-            if c != IAC:
-                self.record.append(c)
-                i += 1
-                continue
-            if i + 1 >= len(b):
-                break
-            cmd = b[i + 1]
-            if cmd == IAC:
-                self.record.append(IAC)
-                i += 2
-            elif cmd == EOR_MARK:
-                self.records.append(bytes(self.record))
-                self.record.clear()
-                i += 2
-            elif cmd in (DO, DONT, WILL, WONT):
-                if i + 2 >= len(b):
-                    break
-                self.option(cmd, b[i + 2])
-                i += 3
-            elif cmd == SB:
-                j = i + 2
-                end = -1
-                while j + 1 < len(b):
-                    if b[j] == IAC and b[j + 1] == SE:
-                        end = j
-                        break
-                    j += 2 if b[j] == IAC else 1
-                if end < 0:
-                    break
-                self.subnegotiation(bytes(b[i + 2:end]).replace(b"\xff\xff", b"\xff"))
-                i = end + 2
-            else:
-                i += 2
-        del b[:i]
+    def on_record(self, record):
+        self.records.append(record)
+
+    def on_subneg(self, payload):
+        self.subnegotiation(payload)
+
+    def on_option(self, cmd, opt):
+        self.option(cmd, opt)
 
     def option(self, cmd, opt):
         wanted = {OPT_BINARY, OPT_TTYPE, OPT_EOR}

@@ -40,14 +40,10 @@ import socket
 import sys
 import time
 
-IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
-EOR_MARK = 239  # the EOR command, IAC EOR ends a record
-OPT_BINARY, OPT_TM, OPT_TTYPE, OPT_EOR, OPT_TN3270E = 0, 6, 24, 25, 40
-TTYPE_IS, TTYPE_SEND = 0, 1
-
-# TN3270E subnegotiation codes (RFC 2355).
-E_ASSOCIATE, E_CONNECT, E_DEVICE_TYPE, E_FUNCTIONS = 0, 1, 2, 3
-E_IS, E_REASON, E_REJECT, E_REQUEST, E_SEND = 4, 5, 6, 7, 8
+# Run isolated (-I): the shared Telnet reader comes from this script's own
+# directory, named explicitly.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from telnet_stream import (DO, DONT, EOR_MARK, E_ASSOCIATE, E_CONNECT, E_DEVICE_TYPE, E_FUNCTIONS, E_IS, E_REQUEST, E_SEND, IAC, OPT_BINARY, OPT_EOR, OPT_TM, OPT_TN3270E, OPT_TTYPE, SB, SE, TTYPE_IS, TTYPE_SEND, WILL, WONT, TelnetReader)
 E_FUNCTION_NAMES = {0: "BIND-IMAGE", 1: "DATA-STREAM-CTL", 2: "RESPONSES",
                     3: "SCS-CTL-CODES", 4: "SYSREQ"}
 
@@ -87,16 +83,15 @@ def emit(line):
     sys.stdout.flush()
 
 
-class Session:
+class Session(TelnetReader):
     """One client connection: a Telnet reader that hands out option
     commands, subnegotiations and 3270 records."""
 
     def __init__(self, sock, deadline):
+        super().__init__()
         self.sock = sock
         self.deadline = deadline
-        self.buf = bytearray()
         self.events = []        # ("will"|"wont"|"do"|"dont", opt), ("sb", bytes), ("record", wire bytes)
-        self.record = bytearray()
         self.closed = False
         self.his = {}           # option -> True/False as the client said WILL/WONT
         self.mine = {}          # option -> True/False as the client said DO/DONT
@@ -136,57 +131,15 @@ class Session:
         if not chunk:
             self.closed = True
             return
-        self.buf += chunk
-        self._parse()
+        self.feed(chunk)
 
-    def _parse(self):
-        b = self.buf
-        i = 0
-        while i < len(b):
-            c = b[i]
-            if c != IAC:
-                self.record.append(c)
-                i += 1
-                continue
-            if i + 1 >= len(b):
-                break
-            cmd = b[i + 1]
-            if cmd == IAC:
-                self.record.append(IAC)
-                i += 2
-            elif cmd == EOR_MARK:
-                self.events.append(("record", bytes(self.record)))
-                self.record.clear()
-                i += 2
-            elif cmd in (WILL, WONT, DO, DONT):
-                if i + 2 >= len(b):
-                    break
-                self._option(cmd, b[i + 2])
-                i += 3
-            elif cmd == SB:
-                end = self._find_se(b, i + 2)
-                if end < 0:
-                    break
-                payload = bytes(b[i + 2:end]).replace(b"\xff\xff", b"\xff")
-                self.events.append(("sb", payload))
-                i = end + 2
-            else:
-                i += 2  # NOP, GA and the like carry nothing for a 3270 host
-        del b[:i]
+    def on_record(self, record):
+        self.events.append(("record", record))
 
-    @staticmethod
-    def _find_se(b, start):
-        j = start
-        while j + 1 < len(b):
-            if b[j] == IAC:
-                if b[j + 1] == SE:
-                    return j
-                j += 2
-                continue
-            j += 1
-        return -1
+    def on_subneg(self, payload):
+        self.events.append(("sb", payload))
 
-    def _option(self, cmd, opt):
+    def on_option(self, cmd, opt):
         # Answer whatever we did not ask for with a refusal, once, so the
         # client cannot turn on an option this host does not speak (TN3270E
         # in a plain session above all).
