@@ -359,16 +359,12 @@ te3270* TE3270Init(te3270* t)
     loadDefaultColors(t);
     t->emode = 1;
     t->extattr = 0;
-    t->bTN3270E = false;
-    t->bSendHeader = true;
     t->current_emulation = 1;
     t->In3270 = 0;
     t->Sent3270TerminalType = 0;
-    t->rxEOR = 0;
-    t->nettxflag = 0;
-    t->netbufLen = 0;
     t->codepage = Cp3270Default();
     set_emulation_screen_sizes(t);
+    TE3270Connected(t, false);  // record, inbound and keyboard state as new
     init_3270(t);
     t->Sent3270TerminalType = 1;
     SetIn3270(t, 1, 1);
