@@ -380,14 +380,13 @@ void runOrders(te3270* t, const unsigned char* b, int n)
     while (i < n) {
         int used;
         if (isOrder(b[i])) {
-            bool wasChar = !t->bCommandLast;
             used = doOrder(t, b + i, n - i);
             // An option order that is not one leaves its bytes as data.
             if (b[i] == ORDER_YALE && used == 1) {
-                t->bCommandLast = wasChar ? false : true;
                 i += 1;
                 continue;
             }
+            // A Graphic Escape stored a character.
             t->bCommandLast = b[i] != ORDER_GE;
             if (used == 0) {
                 TE_Trace(TRACE_DEBUG, "DataFromNetwork: order 0x%02x at %d cut short; rest of record dropped\n", b[i], i);
