@@ -231,6 +231,8 @@ int tn3270_type_char(te3270* t, uint32_t u)
 
 int tn3270_input(te3270* t, int key)
 {
+    if (!t->In3270)
+        return 0;
     unsigned char seq[2];
     int n = 0;
     auto one = [&](unsigned char a) { seq[n++] = a; };
@@ -240,7 +242,7 @@ int tn3270_input(te3270* t, int key)
     case TK_DOWN: one(0x0A); break;
     case TK_RIGHT: one(0x0C); break;
     case TK_LEFT: one(0x08); break;
-    case TK_HOME: two(0x1B, 0x1B); n = 0; queueNamed(t, indexOf("HOME")); break;
+    case TK_HOME: queueNamed(t, indexOf("HOME")); break;  // the key map has no sequence for it
     case TK_INS: two(0x1B, 0x20); break;
     case TK_DEL: one(0x7F); break;
     case TK_BS: one(t->m_bDesBS ? 0x15 : 0x08); break;
@@ -268,8 +270,6 @@ int tn3270_input(te3270* t, int key)
             return 0;
         }
     }
-    if (!t->In3270)
-        return 0;
     if (n > 0)
         DataFromTerminal(t, seq, n);
     else
