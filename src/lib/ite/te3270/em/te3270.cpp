@@ -91,12 +91,13 @@ int UnicodeToDisplay(const te3270* t, uint32_t u)
     return e < 0 ? -1 : EbcdicToDisplay(static_cast<unsigned>(e));
 }
 
-uint32_t TE3270CellChar(const te3270* t, int p)
+// The character of position p in the field whose attribute is at fs (-1:
+// unformatted).
+static uint32_t cellChar(const te3270* t, int p, int fs)
 {
     unsigned char c = t->Host[p];
     if (c == DC_NULL || IsFA(t, p))
         return ' ';
-    int fs = FieldStart(t, p);
     if (fs >= 0 && (t->Host[fs] & FA_DISPLAY_MASK) == FA_NONDISPLAY)
         return ' ';
     if (t->FA[p] & FA_IS_GE)
@@ -111,6 +112,8 @@ uint32_t TE3270CellChar(const te3270* t, int p)
     uint32_t u = cp->toUnicode[DisplayToEbcdic(c)];
     return u == 0xA0 ? ' ' : u;
 }
+
+uint32_t TE3270CellChar(const te3270* t, int p) { return cellChar(t, p, FieldStart(t, p)); }
 
 static void appendUtf8(std::string& s, uint32_t u)
 {
@@ -132,8 +135,12 @@ std::string TE3270RowText(const te3270* t, int row)
     if (row < 0 || row >= t->NumberLines)
         return s;
     size_t keep = 0;
-    for (int c = 0; c < t->NumberColumns; ++c) {
-        uint32_t u = TE3270CellChar(t, row * t->NumberColumns + c);
+    int p = row * t->NumberColumns;
+    int fs = FieldStart(t, p);
+    for (int c = 0; c < t->NumberColumns; ++c, ++p) {
+        if (IsFA(t, p))
+            fs = p;
+        uint32_t u = cellChar(t, p, fs);
         appendUtf8(s, u);
         if (u != ' ')
             keep = s.size();
