@@ -346,21 +346,23 @@ TEST_F(LocalShell, LargeWriteArrivesWholeAndInOrder)
     files.push_back(file);
     useSize(24, 80);
     ASSERT_GT(conn.MakeConnection(), 0);
-    send("stty raw -echo -iexten; echo RE''ADY; head -c " + std::to_string(total) + " > " + file +
+    // The shell reads nothing for a second after READY, so the terminal's
+    // buffer fills and the rest must wait in the connection's queue, however
+    // fast the reader would be.
+    send("stty raw -echo -iexten; echo RE''ADY; sleep 1; head -c " + std::to_string(total) + " > " + file +
          "; echo DO''NE; exit\n");
     ASSERT_TRUE(readUntil("READY")) << output;
 
     std::string data(total, '\0');
     for (size_t i = 0; i < total; ++i)
         data[i] = static_cast<char>((i * 131 + (i >> 12)) & 0xFF);
-    // Nearly all of it in one call: no terminal buffer takes 960 KiB in one
-    // non-blocking write, so most of it waits in the queue however fast the
-    // reader is, and the last chunk must line up behind it.
-    ASSERT_EQ(conn.Comout(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(total - chunk)),
-              static_cast<int>(total - chunk));
-    EXPECT_GT(conn.PendingOutput(), 0u) << "the terminal took 960 KiB at once; the queue was not exercised";
-    ASSERT_EQ(conn.Comout(reinterpret_cast<const unsigned char*>(data.data()) + total - chunk, static_cast<int>(chunk)),
-              static_cast<int>(chunk));
+    size_t maxPending = 0;
+    for (size_t at = 0; at < total; at += chunk) {
+        ASSERT_EQ(conn.Comout(reinterpret_cast<const unsigned char*>(data.data()) + at, static_cast<int>(chunk)),
+                  static_cast<int>(chunk));
+        maxPending = std::max(maxPending, conn.PendingOutput());
+    }
+    EXPECT_GT(maxPending, 0u) << "the terminal took 1 MiB at once; the queue was not exercised";
 
     auto start = Clock::now();
     while (conn.PendingOutput() > 0 && elapsedMs(start) < 5000) {
