@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kDefaultPoints = 10;  // the first font, before automatic sizing
 constexpr int kDpi = 96;
+// Row numbers stay below the pixel conversions' sentinels.
+constexpr int kMaxRows = FWS_AFTER - 1;
 
 // One store of `rows` rows: characters, attribute bytes and run lists, all
 // three or none. Blocks come from ordinary allocation and are freed as they
@@ -81,8 +83,8 @@ void fws_computemaxwdw(fws_s* f)
 fws_s* newstdio(PGL_HWND hwnd, int cols, int rows, int sblines)
 {
     cols = std::clamp(cols, 1, FWS_STRIDE);
-    rows = std::max(rows, 1);
-    sblines = std::max(sblines, 0);
+    rows = std::clamp(rows, 1, kMaxRows);
+    sblines = std::clamp(sblines, 0, kMaxRows - rows);
     fws_s* f = static_cast<fws_s*>(calloc(1, sizeof(fws_s)));
     if (!f)
         return nullptr;
@@ -216,7 +218,7 @@ int fws_scrsize(fws_s* f, int cols, int rows)
 
 int fws_set_scrollbacklines(fws_s* f, int rows)
 {
-    rows = std::max(rows, 0);
+    rows = std::clamp(rows, 0, kMaxRows - f->wndsize.y);
     int total = f->wndsize.y + rows;
     if (total == f->scrbuffer.y) {
         f->sblines = rows;

@@ -57,6 +57,25 @@ TEST(FwsAutosize, EveryModelFitsEveryWindow)
     }
 }
 
+TEST(FwsAutosize, TinyWindowsStillWork)
+{
+    for (const Size& s : {Size{1, 1}, Size{10, 10}, Size{60, 30}}) {
+        FwsWindow w(s.w, s.h, true);
+        fws_autosize(w.f, 1, 1, nullptr, 80, nullptr, nullptr);
+        EXPECT_GE(w.f->charsize.x, 1);
+        EXPECT_GE(w.f->charsize.y, 1);
+        fws_caretpos(w.f, 79, 0, 1);
+        fws_puts(w.f, "text at the end", 15, 1);
+        stdiopaint(w.f, nullptr);
+        fws_startselection(w.f, 0, 0, 0);
+        fws_endselection(w.f, s.w, s.h);
+        PGL_RECT cells;
+        ASSERT_TRUE(fws_selectioncells(w.f, &cells));
+        EXPECT_GE(cells.left, 0);
+        EXPECT_LE(cells.right, 79);
+    }
+}
+
 TEST(FwsAutosize, StartsFromTheClientAreaAndStatusRows)
 {
     // 640 x 416 holds 24 rows and the two status rows of 16 pixels exactly.

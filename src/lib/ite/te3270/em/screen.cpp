@@ -34,6 +34,13 @@ COLORREF backgroundOf(const te3270* t, int code)
     return c == TNF_DEFAULT ? t->bgcolor[TNF_DEFAULT] : t->fgcolor[c];
 }
 
+// The Usable Area query reply tells the host the cell size of the window.
+void noteCellSize(te3270screen* s)
+{
+    s->t->cellWidth = s->fws->charsize.x;
+    s->t->cellHeight = s->fws->charsize.y;
+}
+
 bool statusChanged(const te3270screen* s)
 {
     return !s->statusShown || s->shownCursor != s->t->CursorAddress ||
@@ -518,6 +525,7 @@ te3270screen* TE3270ScreenCreate(te3270* t, PGL_HWND hwnd)
     fws_showcaret(s->fws, 1);
     InitTerminal(s);
     clear(s);
+    noteCellSize(s);
     stdiopaint(s->fws, nullptr);
     InvalidateScreen(s);
     RefreshScreen(s);
@@ -543,6 +551,7 @@ void TE3270ScreenResized(te3270screen* s)
     if (!s)
         return;
     fws_onsize(s->fws);
+    noteCellSize(s);
     UpdateTerminalCursor(s);
 }
 
@@ -551,6 +560,7 @@ void TE3270ScreenPartitionChanged(te3270screen* s)
     if (!s)
         return;
     initscr(s, 0);
+    noteCellSize(s);
     fws_clearscreen(s->fws);
     InvalidateScreen(s);
 }

@@ -460,6 +460,8 @@ TEST(ScreenOutput, WindowResizeRefitsAndRepaints)
     TE3270ScreenResized(p.full.s);
     EXPECT_EQ(p.inc.fws()->charsize.x, 16);
     EXPECT_EQ(p.inc.fws()->charsize.y, 32);
+    EXPECT_EQ(p.term.t->cellWidth, 16);  // what a Usable Area query reply tells the host
+    EXPECT_EQ(p.term.t->cellHeight, 32);
     InvalidateScreen(p.full.s);
     RefreshScreen(p.full.s);
     EXPECT_EQ(p.diff(), 0);
