@@ -394,6 +394,37 @@ TEST(FwsGlyph, HorizontalBarThroughTheMidPoint)
     EXPECT_EQ(w.count(x, y + 9, 8, 7, pix(kWhite)), 0);
 }
 
+TEST(FwsGlyph, TheTenLineDrawingShapes)
+{
+    enum { Up = 1, Down = 2, Left = 4, Right = 8, TopEdge = 16, LeftEdge = 32, RightEdge = 64 };
+    const struct {
+        unsigned code;
+        int arms;
+    } shapes[] = {
+        {0x81, LeftEdge | RightEdge}, {0x82, TopEdge}, {0x83, LeftEdge}, {0x84, RightEdge}, {0x85, Up | Down},
+        {0xA2, Left | Right}, {0xC4, Up | Right}, {0xC5, Down | Right}, {0xD4, Left | Up}, {0xD5, Left | Down},
+    };
+    FwsWindow w(80, 24, 10, 20);
+    PGL_HDC hdc = setuphdc(w.f);
+    const int x = 40, y = 60, cw = 10, ch = 20, mx = x + cw / 2, my = y + ch / 2;
+    const struct {
+        int arm, px, py;
+    } probes[] = {{Up, mx, y + 1}, {Down, mx, y + ch - 2}, {Left, x + 1, my}, {Right, x + cw - 2, my},
+                  {TopEdge, x + cw / 4, y}, {LeftEdge, x, y + ch / 4}, {RightEdge, x + cw - 1, y + ch / 4}};
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.code);
+        ASSERT_TRUE(lineDrawCharacter(hdc, x, y, cw, ch, s.code, kWhite, kBlue));
+        for (const auto& p : probes)
+            EXPECT_EQ(w.pixel(p.px, p.py) == pix(kWhite), (s.arms & p.arm) != 0) << p.arm;
+        // Nothing outside the cell.
+        EXPECT_EQ(w.count(x - 1, y - 1, cw + 2, 1, pix(kWhite)), 0);
+        EXPECT_EQ(w.count(x - 1, y + ch, cw + 2, 1, pix(kWhite)), 0);
+        EXPECT_EQ(w.count(x + cw, y, 1, ch, pix(kWhite)), 0);
+    }
+    EXPECT_FALSE(lineDrawCharacter(hdc, x, y, cw, ch, 0x41, kWhite, kBlue));
+    releasehdc(w.f);
+}
+
 TEST(FwsGlyph, VerticalBarStandsForTheBar)
 {
     FwsWindow w(80, 24, 8, 16);
