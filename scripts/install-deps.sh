@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   # libraries
   qt6-base-dev libssh-dev libssl-dev zlib1g-dev libfreetype-dev
+  # the desktop's secret store, where macros keep passwords
+  libsecret-1-dev
   # tests, sanitizers and fuzzing
   libgtest-dev clang libclang-rt-14-dev
   # headless display for `make run` without a screen
