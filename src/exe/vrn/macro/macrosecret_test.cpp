@@ -111,6 +111,9 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(fds[1], 3);  // the address is printed there once the bus listens
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                ::dup2(null, 2);  // its notes on resource limits are not the test's
             std::string arg = "--config-file=" + config;
             ::execl("/usr/bin/dbus-daemon", "dbus-daemon", arg.c_str(), "--nofork", "--nopidfile",
                     "--print-address=3", static_cast<char*>(nullptr));
