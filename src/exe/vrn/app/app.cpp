@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include "appconfig.h"
+#include "app3270.h"
 #include "appint.h"
 #include "appprint.h"
 #include "lstr.h"
@@ -114,6 +115,7 @@ void FreeSession(app_s* app)
     // The engine closes its printers first: a host print still waiting for
     // its dialog is dropped, one being printed comes out.
     if (app->lpte) TEDestroy(app->lpte);
+    app_3270_destroy(app);
     app_print_free(app);
     app->lpte = nullptr;
     delete app->_dict;
@@ -298,6 +300,11 @@ void app_connection_made(app_s* app)
     }
     app_use_read_socket(app, app->_readFD);
     app_set_title(app, Printf("Kestrel VRN - Connected to %s", app_get_display_name(app)).c_str());
+    if (app->emlib == EM_TN3270) {
+        app_3270_connected(app);
+        app_oncom(app);
+        return;
+    }
     // The remote size update runs the data pump once, which also takes what
     // the connection already holds (an SSH banner read during the log-in
     // would otherwise wait for the next byte on the socket).
@@ -325,6 +332,7 @@ void app_disconnect(app_s* app)
     SetUpdatePeriod(app, 0);
     app_use_read_socket(app, 0);
     app_set_title(app, kTitleDisconnected);
+    if (app->emlib == EM_TN3270) app_3270_disconnected(app);
     if (app->_dict && app->_dict->intValueForKey("closedisc") && !app->inConnect) app->needToClose = true;
 }
 
@@ -401,9 +409,10 @@ void app_oncom(app_s* app)
     if (!app || app->destroyed || app->starting || !app->_conn || !app->_conn->IsConnected() || !app->lpte) return;
     AppBusy busy(app);
     LPTE t = app->lpte;
+    const bool tn3270 = app->emlib == EM_TN3270;
     winhidecaret(app->pgl);
     winbeginpaint(app->pgl);
-    sbdisplay(t, 0);
+    if (!tn3270) sbdisplay(t, 0);
     unsigned char buf[1024];
     long total = 0;
     int n = 0;
@@ -416,8 +425,14 @@ void app_oncom(app_s* app)
             app_disconnect(app);
             break;
         }
-        if (TakeRecordEnd(app->_conn)) TE_Trace(TRACE_3270_NET, "rxEOR set to %d\n", 1);
-        if (n > 0) ttywrite(t, buf, static_cast<size_t>(n));
+        if (tn3270) {
+            // The connection stops a read at the end of a record, so a read
+            // holds at most one record's end, at its end.
+            bool eor = TakeRecordEnd(app->_conn);
+            if (n > 0 || eor) app_3270_data(app, buf, n > 0 ? n : 0, eor);
+        } else if (n > 0) {
+            ttywrite(t, buf, static_cast<size_t>(n));
+        }
         total += n > 0 ? n : 0;
         if (n < 0 || app->needToClose || !app->_conn) break;
         // Keep reading while the host has more, within this run's budget.
@@ -436,7 +451,11 @@ void app_oncom(app_s* app)
         app_close(app);
         return;
     }
-    if (app->_widget) {
+    if (app->_widget && tn3270) {
+        app_3270_show(app);
+        winendpaint(app->pgl);
+        winshowcaret(app->pgl);
+    } else if (app->_widget) {
         if (FrameDue(app))
             app_paint_pending(app);
         else
@@ -503,6 +522,7 @@ int ttyoutstr(app_s* app, const char* str)
 int app_onpaint(app_s* app)
 {
     if (app && app->lpte && app->emlib == EM_UNIX) vredraw(app->lpte);
+    if (app && app->emlib == EM_TN3270) app_3270_paint(app);
     return 0;
 }
 
@@ -514,7 +534,10 @@ int app_ontimer(app_s* app)
 
 int app_onsync(app_s* app)
 {
-    if (app && app->lpte) vidsync(app->lpte);
+    if (app && app->emlib == EM_TN3270)
+        app_3270_show(app);
+    else if (app && app->lpte)
+        vidsync(app->lpte);
     return 0;
 }
 
@@ -532,6 +555,11 @@ int app_onresize(app_s* app, int w, int h, int force)
     if (w == app->winw && h == app->winh && !force) return 0;
     app->winw = w;
     app->winh = h;
+    if (app->emlib == EM_TN3270) {
+        app_3270_resized(app);
+        winsetrepaint(app->pgl, nullptr);
+        return 0;
+    }
     TEWindowResized(t, w, h);
     winsetrepaint(app->pgl, nullptr);
     if (t->vextend) app_update_remote_rows(app, t->vlines, t->vcols);

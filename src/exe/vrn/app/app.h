@@ -20,6 +20,8 @@ class KelTeFrame;
 class KelTeWidget;
 struct AppPrintJob;
 struct AppHostPrint;
+struct te3270;
+struct te3270screen;
 
 enum APP_EM_LIB { EM_UNIX = 0, EM_TN3270 = 1 };
 
@@ -30,7 +32,8 @@ struct app_s {
     pgl_t* pgl = nullptr;
     int winw = 768, winh = 600;
     LPTE lpte = nullptr;
-    void* lptn = nullptr;  // 3270 record: not built yet
+    te3270* lptn = nullptr;            // 3270 terminal, built when a session first selects it
+    te3270screen* tnScreen = nullptr;  // and its screen in the window
     APP_EM_LIB emlib = EM_UNIX;
     bool macroRecording = false;
     bool macroPlaying = false;

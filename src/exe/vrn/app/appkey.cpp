@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appconfig.h"
+#include "app3270.h"
 #include "appint.h"
 #include "appprint.h"
 #include "em.h"
@@ -89,7 +90,7 @@ int app_onkey(app_s* app, int c)
 {
     if (!app || !app->lpte || app->destroyed) return 0;
     AppBusy busy(app);
-    if (app->emlib == EM_TN3270) return 0;  // the 3270 keyboard is not part of this build
+    if (app->emlib == EM_TN3270) return app_3270_onkey(app, c);
     LPTE t = app->lpte;
     int r = TCS_GETKEY_UNMAPPED;
     TCS mapped[1024];

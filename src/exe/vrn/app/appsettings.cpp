@@ -6,6 +6,7 @@
 #include "appconfig.h"
 #include "error.h"
 #include "lstr.h"
+#include "app3270.h"
 #include "appint.h"
 #include "em.h"
 #include "kelconnection.h"
@@ -109,9 +110,16 @@ int sl_emulate(LPTE lpte, int nType)
 int app_set_emulation(app_s* app, int emulation)
 {
     TE_Trace(TRACE_EMULATION, "%s: Setting emulation to %d\n", "app_set_emulation", emulation);
-    if (emulation < 0 || emulation >= static_cast<int>(std::size(kEmulations)) || emulation == kEmulate3270) {
-        // The 3270 engine is not part of this build; an index outside the
-        // table is not applied.
+    if (emulation == kEmulate3270) {
+        if (!app_3270_build(app)) return -1;
+        if (app->emlib != EM_TN3270) {
+            app->emlib = EM_TN3270;
+            app_onresize(app, app->winw, app->winh, 1);
+        }
+        return 0;
+    }
+    if (emulation < 0 || emulation >= static_cast<int>(std::size(kEmulations))) {
+        // An index outside the table is not applied.
         return -1;
     }
     int emode = kEmulations[emulation];
@@ -211,6 +219,11 @@ void app_set_te_safe_values(app_s* app, KelDict* d)
     LPTE t = app->lpte;
     app_set_vextend(app, d);
     app_set_emulation(app, d->intValueForKey("emulate"));
+    if (app->emlib == EM_TN3270) {
+        // The character-cell engine stays as it is, out of sight.
+        app_3270_apply(app, d);
+        return;
+    }
     app_set_color(app, ColourSetting(d, "colorfg0"), ColourSetting(d, "colorbg0"), d, !app_is_connected(app));
     app_set_rows_cols(app);
     t->MBMode = d->intValueForKey("MBMode") != 0;

@@ -1,0 +1,252 @@
+// The session's 3270 side: the 3270 terminal and its screen built for the
+// tab, host records from the data pump, keys and mouse, settings, copy.
+#include <cstring>
+
+#include "app3270.h"
+#include "appint.h"
+#include "cp3270.h"
+#include "kelconnection.h"
+#include "keldict.h"
+#include "screen.h"
+#include "tcs.h"
+#include "te/te.h"
+#include "te3270.h"
+#include "trace.h"
+
+namespace {
+
+int SendBytes(void* ctx, const unsigned char* b, int n)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    return app_bcomout(app, reinterpret_cast<const char*>(b), n) < 0 ? 0 : n;
+}
+
+void SendEOR(void* ctx) { app_sendeor(static_cast<app_s*>(ctx)); }
+
+bool Connected(void* ctx) { return app_is_connected(static_cast<app_s*>(ctx)) != 0; }
+
+void Bell(void*) { PGL_MessageBeep(0); }
+
+void Resized(void* ctx, int, int)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    if (app->tnScreen) TE3270ScreenPartitionChanged(app->tnScreen);
+}
+
+// A settings colour 1-16 to the palette's colour with an opaque alpha, or
+// none (0) when the setting is missing.
+bool PaletteSetting(KelDict* d, const char* key, uint32_t* colour)
+{
+    int v = d->intValueForKey(key);
+    if (v < 1 || v > 16) return false;
+    *colour = 0xFF000000u | AppPalette(v);
+    return true;
+}
+
+// The PC keyboard's keys as a 3270's: F1-F12 are PF1-PF12, with Shift
+// PF13-PF24, Ctrl+F1-F3 PA1-PA3; Escape is Reset, End erases to the end of
+// the field, Pause is Clear; keypad keys type their characters.
+int KeyFor3270(int c)
+{
+    if (c >= TCS_F1 && c <= TCS_F12) return TK_PF1 + (c - TCS_F1);
+    if (c >= TCS_F13 && c <= TCS_F19) return TK_PF1 + 12 + (c - TCS_F13);
+    if (c >= TCS_SF1 && c < TCS_SF1 + 12) return TK_PF1 + 12 + (c - TCS_SF1);
+    if (c >= TCS_CF1 && c < TCS_CF1 + 3) return TK_PA1 + (c - TCS_CF1);
+    if (c >= TCS_KP0 && c <= TCS_KP9) return '0' + (c - TCS_KP0);
+    switch (c) {
+    case TCS_ESC: return TK_RESET;
+    case TCS_END: return TK_EEOF;
+    case TCS_PAUSE: return TK_CLEAR;
+    case TCS_SHIFTTAB: return TK_BACKTAB;
+    case TCS_KPENTER: case TCS_CENTER: return TK_ENTER;
+    case TCS_KPMINUS: return '-';
+    case TCS_KPPOINT: return '.';
+    case TCS_KPCOMMA: return ',';
+    case TCS_KPPLUS: return '+';
+    case TCS_KPSTAR: return '*';
+    case TCS_KPSLASH: return '/';
+    default: return c;
+    }
+}
+
+} // namespace
+
+bool app_3270_build(app_s* app)
+{
+    if (app->lptn) return true;
+    te3270* t = TE3270Init(nullptr);
+    if (!t) return false;
+    t->host.ctx = app;
+    t->host.send = SendBytes;
+    t->host.sendEOR = SendEOR;
+    t->host.connected = Connected;
+    t->host.bell = Bell;
+    t->host.resized = Resized;
+    t->m_pThis = app;
+    app->lptn = t;
+    app->tnScreen = TE3270ScreenCreate(t, wingethwnd(app->pgl));
+    if (!app->tnScreen) {
+        TE3270Destroy(t);
+        app->lptn = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void app_3270_destroy(app_s* app)
+{
+    if (app->tnScreen) TE3270ScreenDestroy(app->tnScreen);
+    if (app->lptn) TE3270Destroy(app->lptn);
+    app->tnScreen = nullptr;
+    app->lptn = nullptr;
+}
+
+void app_3270_apply(app_s* app, KelDict* d)
+{
+    te3270* t = app->lptn;
+    if (!t) return;
+    int model = d->intValueForKey("em3270idx") + 1;
+    if (model < 1 || model > 4) model = 1;
+    if (model != t->emode && !app_is_connected(app)) TE3270SetModel(t, model);
+    t->extattr = d->intValueForKey("TE3270EnExAtt") != 0;
+    if (const char* type = tn3270_ttype(t, t->extattr)) d->setStringForKey("ibmterminalname", type);
+    std::string page = d->stringValueForKey("cp3270");
+    const Cp3270* cp = page.empty() ? Cp3270Default() : Cp3270Find(page.c_str());
+    if (!cp) TE_Trace(TRACE_ERROR, "3270: unknown host code page \"%.32s\"; 037 is used\n", page.c_str());
+    TE3270SetCodePage(t, cp);
+    t->m_bDesBS = d->intValueForKey("bsdel") != 0;
+    // The session's colours: the four field classes and one background.
+    loadDefaultColors(t);
+    static const char* const kClassKeys[] = {"colorfg6", "colorfg5", "colorfg8", "colorfg7"};
+    uint32_t c;
+    for (int i = 0; i < 4; ++i)
+        if (PaletteSetting(d, kClassKeys[i], &c)) SetFGColor(t, i, c);
+    if (PaletteSetting(d, "bg", &c))
+        for (int i = 0; i < TN_COLORS; ++i) SetBGColor(t, i, c);
+    if (app->tnScreen) {
+        UpdateDefColors(app->tnScreen);
+        InvalidateScreen(app->tnScreen);
+        RefreshScreen(app->tnScreen);
+    }
+}
+
+void app_3270_connected(app_s* app)
+{
+    if (!app->lptn) return;
+    app->_haveFirstData = false;
+    TE3270Connected(app->lptn, false);
+    std::strcpy(app->lptn->status_msg, "DISCONNECTED");
+}
+
+void app_3270_disconnected(app_s* app)
+{
+    if (!app->lptn) return;
+    std::strcpy(app->lptn->status_msg, "DISCONNECTED");
+    if (app->tnScreen) DoTerminalOutput(app->tnScreen);
+}
+
+void app_3270_data(app_s* app, const unsigned char* buf, int n, bool eor)
+{
+    te3270* t = app->lptn;
+    if (!t) return;
+    if (!app->_haveFirstData) {
+        t->status_msg[0] = 0;
+        app->_haveFirstData = true;
+    }
+    TE_Trace(TRACE_3270_NET, "rxEOR set to %d\n", eor ? 1 : 0);
+    if (n > 0) TE_Trace_Data(TRACE_DATA, "app_on_com", buf, n);
+    t->rxEOR = eor ? 1 : 0;
+    tn3270_output(t, buf, n);
+    TN3270_tx_send_attempt(t);
+}
+
+void app_3270_show(app_s* app)
+{
+    if (app->tnScreen) DoTerminalOutput(app->tnScreen);
+}
+
+int app_3270_onkey(app_s* app, int c)
+{
+    te3270* t = app->lptn;
+    if (!t || !app_is_connected(app)) return 0;
+    TE_Trace(0x100, "app_onkey: 0x%x\n", c);
+    int key = KeyFor3270(c);
+    if (isTCS(key)) {
+        // A typed character, in the character code space: its Unicode goes
+        // through the host code page.
+        if (unsigned u = app->lpte ? TCSToUnicode(app->lpte, key) : 0) tn3270_type_char(t, u);
+    } else {
+        tn3270_input(t, key);
+    }
+    TN3270_tx_send_attempt(t);
+    app_3270_show(app);
+    return 1;
+}
+
+void app_3270_paint(app_s* app)
+{
+    if (app->tnScreen) TE3270ScreenPaint(app->tnScreen, nullptr);
+}
+
+void app_3270_resized(app_s* app)
+{
+    if (app->tnScreen) TE3270ScreenResized(app->tnScreen);
+}
+
+void app_3270_mouse(app_s* app, int what, int x, int y, bool keep)
+{
+    te3270screen* s = app->tnScreen;
+    te3270* t = app->lptn;
+    if (!s || !t) return;
+    switch (what) {
+    case 0: {
+        // A click places the cursor on the cell under the pointer.
+        int col = fws_x_to_cp(s->fws, x);
+        int row = t->NumberLines - fws_y_to_cp(s->fws, y) - 1;
+        if (col >= 0 && col < t->NumberColumns && row >= 0 && row < t->NumberLines && !keep) {
+            t->CursorAddress = row * t->NumberColumns + col;
+            DoTerminalOutput(s);
+        }
+        fws_startselection(s->fws, x, y, keep ? 1 : 0);
+        break;
+    }
+    case 1: fws_updateselection(s->fws, x, y); break;
+    default: fws_endselection(s->fws, x, y); break;
+    }
+}
+
+std::string app_3270_selection_text(app_s* app)
+{
+    return app->tnScreen ? TE3270ScreenSelectionText(app->tnScreen) : std::string();
+}
+
+void app_3270_paste(app_s* app, const char* utf8)
+{
+    te3270* t = app->lptn;
+    if (!t || !app_is_connected(app) || !utf8) return;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t u = *p;
+        int len = u < 0x80 ? 1 : (u >> 5) == 6 ? 2 : (u >> 4) == 14 ? 3 : (u >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0;
+        if (len > 1) {
+            u &= 0x7F >> len;
+            for (int k = 1; k < len && ok; ++k) {
+                ok = (p[k] & 0xC0) == 0x80;
+                u = (u << 6) | (p[k] & 0x3F);
+            }
+        }
+        if (!ok) {  // not UTF-8: the byte is skipped
+            ++p;
+            continue;
+        }
+        p += len;
+        if (u == '\r' && *p == '\n') ++p;
+        if (u == '\r' || u == '\n')
+            tn3270_input(t, TK_NEWLINE);
+        else if (u >= 0x20)
+            tn3270_type_char(t, u);
+    }
+    TN3270_tx_send_attempt(t);
+    app_3270_show(app);
+}

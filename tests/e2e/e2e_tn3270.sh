@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# End to end, 3270, with the program on a private Xvfb and sessions from a
+# session file (emulate=25):
+# 1. hercules serves its console on 127.0.0.1: the session must show the
+#    host's logo screen (TN3270). The screen's text is read back through the
+#    program's own selection and Copy (xclip); a screenshot is kept.
+# 2. a scripted TN3270E host (tests/tn3270/tn3270_host.py) sends a log-in
+#    panel; typing a name and Return must send the AID, the cursor and the
+#    field in EBCDIC, the host's answer must show, and F3 and Pause must
+#    send PF3 and Clear.
+#
+#   e2e_tn3270.sh PROGRAM OUT_DIR
+#
+# Exit 77 (skipped) when Xvfb, xdotool, xclip or hercules is not installed.
+set -uo pipefail
+
+prog=${1:?usage: e2e_tn3270.sh PROGRAM OUT_DIR}
+outdir=${2:?usage: e2e_tn3270.sh PROGRAM OUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+. "$root/scripts/xvfb-lib.sh"
+. "$here/e2e-lib.sh"
+need_tools Xvfb xauth xdotool xwd xclip hercules
+e2e_name=e2e_tn3270
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-3270.XXXXXX")
+home=$tmp/home
+server_pid=
+prog_pid=
+wid=
+
+cleanup() {
+  proc_stop "$prog_pid" 3
+  proc_stop "$server_pid" 3
+  xvfb_stop
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+mkdir -p "$outdir" "$home/.Kestrel-VRN" "$tmp/runtime" "$tmp/herc"
+chmod 700 "$home" "$tmp/runtime"
+xvfb_start "$tmp/x" 1280x1024x24 || fail "could not start Xvfb"
+
+# hercules, never IPLed, answers a 3270 client with its logo screen.
+port=$(free_port)
+cat >"$tmp/herc/hercules.cnf" <<CONF
+CPUSERIAL 000611
+CPUMODEL  3090
+MAINSIZE  2
+NUMCPU    1
+ARCHMODE  S/370
+CNSLPORT  127.0.0.1:$port
+0010      3270
+CONF
+(cd "$tmp/herc" && exec hercules -d -f hercules.cnf </dev/null >hercules.log 2>&1) &
+server_pid=$!
+wait_port "$port" || fail "hercules did not listen on port $port: $(tail -3 "$tmp/herc/hercules.log")"
+
+{
+  echo "[(null)]"
+  printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1
+} >"$home/.Kestrel-VRN/default.kcf"
+
+start_3270_program() {
+  env -i HOME="$home" USER=tester LOGNAME=tester PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/sh \
+    LANG=C.UTF-8 DISPLAY="$DISPLAY" XAUTHORITY="$XAUTHORITY" QT_QPA_PLATFORM=xcb \
+    XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$home/.config" RDROOT="${RDROOT:-$root}" \
+    "$prog" >"$tmp/program.log" 2>&1 &
+  prog_pid=$!
+  wid=$(x11_wait_window "^Kestrel VRN - Connected to " 20 "$prog_pid") || fail "the 3270 session did not connect: $(tail -5 "$tmp/program.log") $(tail -5 "$tmp/host.log" 2>/dev/null)"
+  timeout 5 xdotool windowmove --sync "$wid" 0 0 || true
+  timeout 5 xdotool windowfocus --sync "$wid" || fail "could not focus the main window"
+  say "window $wid: \"$(x11_window_title "$wid")\""
+}
+
+# copy_screen TEXT: selects the window's text with the mouse and copies it
+# (Ctrl+Shift+C) until the copy holds TEXT (15 s); prints the copy.
+copy_screen() {
+  local i screen geometry WIDTH HEIGHT
+  for ((i = 0; i < 30; i++)); do
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry --shell "$wid") || return 1
+    eval "$geometry"
+    xdotool mousemove --window "$wid" 12 30 mousedown 1 mousemove --window "$wid" $((WIDTH - 20)) \
+      $((HEIGHT - 60)) mouseup 1 >/dev/null || return 1
+    xdotool key ctrl+shift+c
+    sleep 0.3
+    screen=$(xclip -o -selection clipboard 2>/dev/null)
+    printf "%s\n" "$screen" >"$tmp/copied.txt"
+    if [[ "$screen" == *"$1"* ]]; then
+      printf "%s\n" "$screen"
+      return 0
+    fi
+  done
+  return 1
+}
+
+start_3270_program
+screen=$(copy_screen MAINFRAME)
+[[ "$screen" == *"Hercules Version"* && "$screen" == *"MAINFRAME"* ]] ||
+  fail "the host's logo screen did not show; copied text: $(cat "$tmp/copied.txt")"
+say "the logo screen shows: $(grep -m1 -o 'Hercules Version *: *[0-9.]*' <<<"$screen")"
+xdotool mousemove --window "$wid" 12 30 click 1  # ends the selection
+sleep 0.5
+x11_screenshot "$wid" "$outdir/e2e_tn3270-hercules.png" || fail "the screenshot could not be taken"
+say "screenshot: $outdir/e2e_tn3270-hercules.png"
+proc_stop "$prog_pid" 3
+prog_pid=
+proc_stop "$server_pid" 3
+server_pid=
+
+# ---- A scripted TN3270E host that answers --------------------------------------
+/usr/bin/python3 - "$tmp" <<'PY' || fail "could not write the host's records"
+import sys
+d = sys.argv[1]
+code = [0x40, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F,
+        0x50, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F,
+        0x60, 0x61, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+        0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F]
+sba = lambda a: bytes([0x11, code[a >> 6], code[a & 63]])
+e = lambda t: t.encode("cp037")
+header = bytes(5)
+panel = (header + bytes([0xF5, 0xC3]) + sba(80) + bytes([0x1D, 0x60]) + e("KESTREL TEST HOST  USER:")
+         + bytes([0x1D, 0xC0]) + bytes([0x13]) + sba(120) + bytes([0x1D, 0x60]))
+answer = header + bytes([0xF5, 0xC3]) + sba(160) + e("HELLO JOE, THE HOST HEARD YOU")
+for name, rec in (("panel.bin", panel), ("answer.bin", answer)):
+    with open(f"{d}/{name}", "wb") as f:
+        f.write(rec.replace(b"\xff", b"\xff\xff") + b"\xff\xef")
+PY
+port=$(free_port)
+/usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
+  --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
+server_pid=$!
+# host_said REGEX SECONDS: until a line of the scripted host's log matches.
+host_said() {
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    grep -qE "$1" "$tmp/host.log" 2>/dev/null && return 0
+    proc_alive "$server_pid" || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# It takes one client: its "port" line, not a test connection, tells it listens.
+host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
+{
+  echo "[(null)]"
+  printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1
+} >"$home/.Kestrel-VRN/default.kcf"
+start_3270_program
+grep -q '^terminal-type IBM-3278-2-E' "$tmp/host.log" || fail "the host saw no TN3270E device type: $(cat "$tmp/host.log")"
+xdotool type --delay 20 -- joe && xdotool key Return || fail "xdotool could not type"
+host_said '^reply 1 ' 10 || fail "the host received no record after Return: $(cat "$tmp/host.log")"
+# 00 00 00 00 00 (TN3270E header), 7D (Enter), the cursor after "joe"
+# (position 109: C1 6D), SBA to the field (106: C1 6A), "joe" in EBCDIC,
+# IAC EOR.
+want="0000000000 7dc16d11c16a919685ffef"
+want=${want// /}
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+[[ "$got" == "$want" ]] || fail "Enter sent $got, not $want"
+say "Enter sent the TN3270E record $got"
+screen=$(copy_screen 'HEARD YOU') || fail "the host's answer did not show; copied text: $(cat "$tmp/copied.txt")"
+say "the host's answer shows"
+xdotool mousemove --window "$wid" 12 30 click 1
+x11_screenshot "$wid" "$outdir/e2e_tn3270-answer.png" || fail "the screenshot could not be taken"
+say "screenshot: $outdir/e2e_tn3270-answer.png"
+xdotool key F3 || fail "xdotool could not press F3"
+host_said '^reply 2 ' 10 || fail "the host received no record after F3"
+xdotool key Pause || fail "xdotool could not press Pause"
+host_said '^reply 3 ' 10 || fail "the host received no record after Pause (Clear)"
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+[[ "$got" == *"ffef0000000000f3"* && "$got" == *"ffef00000000006dffef" ]] ||
+  fail "F3 and Pause did not send PF3 and Clear: $got"
+say "F3 sent PF3 (F3) and Pause sent Clear (6D)"
+say "PASS"
