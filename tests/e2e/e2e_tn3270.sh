@@ -8,6 +8,9 @@
 #    panel; typing a name and Return must send the AID, the cursor and the
 #    field in EBCDIC, the host's answer must show, and F3 and Pause must
 #    send PF3 and Clear.
+# 3. the same host with a log-in macro named in the session (autologin):
+#    the macro waits for the panel's screen hash, then types the name and
+#    Enter by itself.
 #
 #   e2e_tn3270.sh PROGRAM OUT_DIR
 #
@@ -175,4 +178,37 @@ got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
 [[ "$got" == *"ffef0000000000f3"* && "$got" == *"ffef00000000006dffef" ]] ||
   fail "F3 and Pause did not send PF3 and Clear: $got"
 say "F3 sent PF3 (F3) and Pause sent Clear (6D)"
+proc_stop "$prog_pid" 3
+prog_pid=
+proc_stop "$server_pid" 3
+server_pid=
+
+# ---- The log-in macro -------------------------------------------------------------
+# The panel's fields start at 80, 105 and 120: the screen hash is the MD5 of
+# "0 80", "1 105", "2 120". The keys are the codes the window gives for
+# "j", "o", "e" (characters 512 and up) and Return (13).
+hash=$(printf '0 801 1052 120' | md5sum | cut -c1-32)
+mkdir -p -m 700 "$home/.Kestrel-VRN/macros"
+(
+  umask 077
+  printf 'T Log in\nH 127.0.0.1\nE IBM-3278-2-E\nh %s\nk 618 (?)\nk 623 (?)\nk 613 (?)\nk 13 (?)\n\n' "$hash" \
+    >"$home/.Kestrel-VRN/macros/login.ksmacro"
+)
+port=$(free_port)
+rm -f "$tmp/replies.bin"
+/usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
+  --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
+server_pid=$!
+host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
+{
+  echo "[(null)]"
+  printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1 \
+    autologin=1 autologinMacroHash=login.ksmacro
+} >"$home/.Kestrel-VRN/default.kcf"
+start_3270_program
+host_said '^reply 1 ' 10 || fail "the log-in macro sent nothing: $(cat "$tmp/host.log")"
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+[[ "$got" == "$want" ]] || fail "the log-in macro sent $got, not $want"
+copy_screen 'HEARD YOU' >/dev/null || fail "the host's answer to the macro did not show"
+say "the log-in macro typed the name and Enter: $got"
 say "PASS"

@@ -22,6 +22,7 @@ struct AppPrintJob;
 struct AppHostPrint;
 struct te3270;
 struct te3270screen;
+struct MacroSession;
 
 enum APP_EM_LIB { EM_UNIX = 0, EM_TN3270 = 1 };
 
@@ -35,9 +36,7 @@ struct app_s {
     te3270* lptn = nullptr;            // 3270 terminal, built when a session first selects it
     te3270screen* tnScreen = nullptr;  // and its screen in the window
     APP_EM_LIB emlib = EM_UNIX;
-    bool macroRecording = false;
-    bool macroPlaying = false;
-    bool macroPaused = false;
+    MacroSession* macro = nullptr;  // log-in macros of the 3270 session
     KelTeFrame* _frame = nullptr;
     KelTeWidget* _widget = nullptr;
     KelDict* _dict = nullptr;

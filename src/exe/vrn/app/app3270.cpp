@@ -1,12 +1,16 @@
 // The session's 3270 side: the 3270 terminal and its screen built for the
 // tab, host records from the data pump, keys and mouse, settings, copy.
+#include <cstdio>
 #include <cstring>
 
 #include "app3270.h"
 #include "appint.h"
 #include "cp3270.h"
+#include "appconfig.h"
 #include "kelconnection.h"
 #include "keldict.h"
+#include "macro.h"
+#include "macrosecret.h"
 #include "screen.h"
 #include "tcs.h"
 #include "te/te.h"
@@ -69,6 +73,74 @@ int KeyFor3270(int c)
     }
 }
 
+// ---- Macro hooks -------------------------------------------------------------------
+
+// A key as typed, without being recorded.
+void SendKey(app_s* app, int c);
+
+void MacroSendKey(void* ctx, int code) { SendKey(static_cast<app_s*>(ctx), code); }
+
+void MacroPlaceCursor(void* ctx, int col, int row)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    te3270* t = app->lptn;
+    if (!t || col < 0 || row < 0 || col >= t->NumberColumns || row >= t->NumberLines) return;
+    t->CursorAddress = row * t->NumberColumns + col;
+    app_3270_show(app);
+}
+
+std::string MacroScreenHash(void* ctx)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    return app->lptn ? ScreenHash(app->lptn) : std::string();
+}
+
+bool MacroConnectedHost(void* ctx, std::string* host)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    if (!app_is_connected(app) || !app->_dict) return false;
+    *host = app->_dict->stringValueForKey("node");
+    return true;
+}
+
+std::string MacroUserName(void* ctx)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    return app->_dict ? app->_dict->stringValueForKey("user") : std::string();
+}
+
+// Macro messages take the status line until the host writes again.
+void MacroStatus(void* ctx, const char* message)
+{
+    auto* app = static_cast<app_s*>(ctx);
+    TE_Trace(0x200000, "macro: %s\n", message);
+    if (!app->lptn || !message) return;
+    std::snprintf(app->lptn->status_msg, sizeof app->lptn->status_msg, "%s", message);
+    app_3270_show(app);
+}
+
+// Keys typed into a non-display field are recorded as a reference, never
+// as the keys themselves.
+bool CursorInHiddenField(const te3270* t)
+{
+    return (FieldAttributes(t, t->CursorAddress) & FA_DISPLAY_MASK) == FA_NONDISPLAY;
+}
+
+void SendKey(app_s* app, int c)
+{
+    te3270* t = app->lptn;
+    int key = KeyFor3270(c);
+    if (isTCS(key)) {
+        // A typed character, in the character code space: its Unicode goes
+        // through the host code page.
+        if (unsigned u = app->lpte ? TCSToUnicode(app->lpte, key) : 0) tn3270_type_char(t, u);
+    } else {
+        tn3270_input(t, key);
+    }
+    TN3270_tx_send_attempt(t);
+    app_3270_show(app);
+}
+
 } // namespace
 
 bool app_3270_build(app_s* app)
@@ -90,11 +162,25 @@ bool app_3270_build(app_s* app)
         app->lptn = nullptr;
         return false;
     }
+    auto* m = new MacroSession();
+    m->configDirectory = app_get_config_directory();
+    MacroHooks& h = m->hooks;
+    h.ctx = app;
+    h.send_key = MacroSendKey;
+    h.place_cursor = MacroPlaceCursor;
+    h.screen_hash = MacroScreenHash;
+    h.connected_host = MacroConnectedHost;
+    h.user_name = MacroUserName;
+    h.status = MacroStatus;
+    macro_use_desktop_secrets(&h);
+    app->macro = m;
     return true;
 }
 
 void app_3270_destroy(app_s* app)
 {
+    delete app->macro;
+    app->macro = nullptr;
     if (app->tnScreen) TE3270ScreenDestroy(app->tnScreen);
     if (app->lptn) TE3270Destroy(app->lptn);
     app->tnScreen = nullptr;
@@ -141,6 +227,7 @@ void app_3270_connected(app_s* app)
 void app_3270_disconnected(app_s* app)
 {
     if (!app->lptn) return;
+    if (app->macro) app_macro_connection_closed(app->macro);
     std::strcpy(app->lptn->status_msg, "DISCONNECTED");
     if (app->tnScreen) DoTerminalOutput(app->tnScreen);
 }
@@ -158,6 +245,15 @@ void app_3270_data(app_s* app, const unsigned char* buf, int n, bool eor)
     t->rxEOR = eor ? 1 : 0;
     tn3270_output(t, buf, n);
     TN3270_tx_send_attempt(t);
+    if (!eor || !app->macro) return;
+    // The end of a host record: a recording notes it, the log-in macro
+    // starts at the first one, and playback waiting for this screen goes on.
+    app_macro_add_eor(app->macro);
+    if (app->_autologin) {
+        app->_autologin = false;
+        if (!app->_autologinMacroHash.empty()) app_macro_playback(app->macro, app->_autologinMacroHash.c_str());
+    }
+    app_macro_playback_continue_with_hash(app->macro, ScreenHash(t));
 }
 
 void app_3270_show(app_s* app)
@@ -170,16 +266,8 @@ int app_3270_onkey(app_s* app, int c)
     te3270* t = app->lptn;
     if (!t || !app_is_connected(app)) return 0;
     TE_Trace(0x100, "app_onkey: 0x%x\n", c);
-    int key = KeyFor3270(c);
-    if (isTCS(key)) {
-        // A typed character, in the character code space: its Unicode goes
-        // through the host code page.
-        if (unsigned u = app->lpte ? TCSToUnicode(app->lpte, key) : 0) tn3270_type_char(t, u);
-    } else {
-        tn3270_input(t, key);
-    }
-    TN3270_tx_send_attempt(t);
-    app_3270_show(app);
+    if (app->macro) app_macro_add_key(app->macro, c, CursorInHiddenField(t));
+    SendKey(app, c);
     return 1;
 }
 
@@ -204,6 +292,7 @@ void app_3270_mouse(app_s* app, int what, int x, int y, bool keep)
         int col = fws_x_to_cp(s->fws, x);
         int row = t->NumberLines - fws_y_to_cp(s->fws, y) - 1;
         if (col >= 0 && col < t->NumberColumns && row >= 0 && row < t->NumberLines && !keep) {
+            if (app->macro) app_macro_add_cursor(app->macro, col, row);
             t->CursorAddress = row * t->NumberColumns + col;
             DoTerminalOutput(s);
         }
