@@ -1,7 +1,9 @@
 // The session's 3270 side: the 3270 terminal and its screen built for the
 // tab, host records from the data pump, keys and mouse, settings, copy.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 
 #include "app3270.h"
 #include "appint.h"
@@ -338,4 +340,69 @@ void app_3270_paste(app_s* app, const char* utf8)
     }
     TN3270_tx_send_attempt(t);
     app_3270_show(app);
+}
+
+// ---- The Macro menu --------------------------------------------------------------
+
+int app_3270_macro_state(app_s* app)
+{
+    if (!app || app->emlib != EM_TN3270 || !app->macro) return 0;
+    int state = app_is_connected(app) ? APP_MACRO_AVAILABLE : 0;
+    if (app->macro->macroRecording) state |= APP_MACRO_RECORDING;
+    if (app->macro->macroPlaying) state |= APP_MACRO_PLAYING;
+    return state;
+}
+
+bool app_3270_macro_record(app_s* app, const char* title)
+{
+    if (!(app_3270_macro_state(app) & APP_MACRO_AVAILABLE)) return false;
+    const char* type = app->lptn->tn3270term[0] ? app->lptn->tn3270term : nullptr;
+    return !app_macro_begin_recording(app->macro, title, nullptr, type).empty();
+}
+
+void app_3270_macro_stop(app_s* app)
+{
+    int state = app_3270_macro_state(app);
+    if (state & APP_MACRO_RECORDING) app_macro_stop_recording(app->macro);
+    if (state & APP_MACRO_PLAYING) app_macro_stop_playback(app->macro);
+}
+
+std::vector<std::pair<std::string, std::string>> app_3270_macro_list(app_s* app)
+{
+    std::vector<std::pair<std::string, std::string>> list;
+    if (!app || !app->macro) return list;
+    std::string dir = app_get_macro_directory(app->macro->configDirectory);
+    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+    if (!d) return list;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".ksmacro") != 0) continue;
+        if (KelDict* info = app_macro_get_info(app->macro, name.c_str())) {
+            list.emplace_back(name, info->stringValueForKey("title"));
+            delete info;
+        }
+        if (list.size() >= 1000) break;  // a directory of this size is not a menu
+    }
+    closedir(d);
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return list;
+}
+
+bool app_3270_macro_play(app_s* app, const char* name)
+{
+    if (!(app_3270_macro_state(app) & APP_MACRO_AVAILABLE) || !name) return false;
+    if (!app_macro_playback(app->macro, name)) return false;
+    // The screen may already be the one the macro waits for.
+    app_macro_playback_continue_with_hash(app->macro, ScreenHash(app->lptn));
+    return true;
+}
+
+void app_3270_macro_type_user(app_s* app)
+{
+    if (app_3270_macro_state(app) & APP_MACRO_AVAILABLE) app_macro_add_username(app->macro);
+}
+
+void app_3270_macro_type_password(app_s* app)
+{
+    if (app_3270_macro_state(app) & APP_MACRO_AVAILABLE) app_macro_add_password(app->macro);
 }

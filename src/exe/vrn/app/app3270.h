@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app.h"
 
@@ -29,3 +31,21 @@ std::string app_3270_selection_text(app_s* app);
 // Pasted UTF-8 text typed into the screen, character by character; line
 // ends move to the next line (New Line).
 void app_3270_paste(app_s* app, const char* utf8);
+
+// ---- The Macro menu --------------------------------------------------------------
+enum : int {
+    APP_MACRO_AVAILABLE = 1,  // a 3270 session, connected
+    APP_MACRO_RECORDING = 2,
+    APP_MACRO_PLAYING = 4,
+};
+int app_3270_macro_state(app_s* app);
+// Starts recording a macro titled `title` (false: the status line says why).
+bool app_3270_macro_record(app_s* app, const char* title);
+// Ends a recording or a playback.
+void app_3270_macro_stop(app_s* app);
+// The macros of the macro directory: file name and title, by title.
+std::vector<std::pair<std::string, std::string>> app_3270_macro_list(app_s* app);
+bool app_3270_macro_play(app_s* app, const char* name);
+// Types the session's user name / stored password (recorded as such).
+void app_3270_macro_type_user(app_s* app);
+void app_3270_macro_type_password(app_s* app);

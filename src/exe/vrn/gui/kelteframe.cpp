@@ -2,6 +2,7 @@
 #include "kelteframe.h"
 
 #include "app.h"
+#include "app3270.h"
 #include "kelabout.h"
 #include "keltewidget.h"
 
@@ -11,8 +12,10 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QSettings>
 #include <QUrl>
@@ -148,6 +151,17 @@ void KelTeFrame::createActions()
     showFKeys->setEnabled(false);
 
     helpAct = make("Kestrel VRN Help", "Launch Kestrel VRN Help & Documentation", {}, &KelTeFrame::help);
+
+    // Log-in macros of 3270 sessions.
+    macroRecordAct = make("&Record Macro...", "Record what you type into this 3270 session as a macro", {},
+                          &KelTeFrame::recordMacro);
+    macroStopAct = make("&Stop Macro", "End the recording or the playback of a macro", {}, &KelTeFrame::stopMacro);
+    macroPlayAct = make("&Play Macro...", "Play a recorded macro into this 3270 session", {},
+                        &KelTeFrame::playMacro);
+    macroUserAct = make("Type &User Name", "Type the session's user name (a macro records the reference)", {},
+                        &KelTeFrame::typeUserName);
+    macroPasswordAct = make("Type Pass&word", "Type the stored password (a macro records the reference)", {},
+                            &KelTeFrame::typePassword);
 }
 
 void KelTeFrame::createMenus()
@@ -177,6 +191,16 @@ void KelTeFrame::createMenus()
     connMenu = menuBar()->addMenu(tr("&Connection"));
     connMenu->addAction(connectAct);
     connMenu->addAction(disconnectAct);
+
+    macroMenu = menuBar()->addMenu(tr("&Macro"));
+    macroMenu->addAction(macroRecordAct);
+    macroMenu->addAction(macroPlayAct);
+    macroMenu->addAction(macroStopAct);
+    macroMenu->addSeparator();
+    macroMenu->addAction(macroUserAct);
+    macroMenu->addAction(macroPasswordAct);
+    connect(macroMenu, &QMenu::aboutToShow, this, &KelTeFrame::updateMacroMenu);
+    updateMacroMenu();
 
     windowMenu = menuBar()->addMenu(tr("&Window"));
     windowMenu->addAction(cycleAct);
@@ -423,6 +447,64 @@ void KelTeFrame::copy()
 {
     if (_app)
         app_copy(_app);
+}
+
+// The Macro menu serves a connected 3270 session.
+void KelTeFrame::updateMacroMenu()
+{
+    const int state = app_3270_macro_state(_app);
+    const bool available = state & APP_MACRO_AVAILABLE;
+    const bool busy = state & (APP_MACRO_RECORDING | APP_MACRO_PLAYING);
+    macroRecordAct->setEnabled(available && !busy);
+    macroPlayAct->setEnabled(available && !busy);
+    macroStopAct->setEnabled(busy);
+    macroUserAct->setEnabled(available);
+    macroPasswordAct->setEnabled(available);
+}
+
+void KelTeFrame::recordMacro()
+{
+    if (!(app_3270_macro_state(_app) & APP_MACRO_AVAILABLE))
+        return;
+    bool ok = false;
+    const QString title = QInputDialog::getText(this, tr("Record Macro"), tr("Title of the new macro:"),
+                                                QLineEdit::Normal, tr("New Macro"), &ok);
+    if (ok)
+        app_3270_macro_record(_app, title.toUtf8().constData());
+}
+
+void KelTeFrame::stopMacro()
+{
+    app_3270_macro_stop(_app);
+}
+
+void KelTeFrame::playMacro()
+{
+    if (!(app_3270_macro_state(_app) & APP_MACRO_AVAILABLE))
+        return;
+    const auto macros = app_3270_macro_list(_app);
+    if (macros.empty()) {
+        QMessageBox::information(this, tr("Play Macro"), tr("No macro has been recorded yet."));
+        return;
+    }
+    QStringList titles;
+    for (const auto& m : macros)
+        titles << QString::fromStdString(m.second);
+    bool ok = false;
+    const QString title = QInputDialog::getItem(this, tr("Play Macro"), tr("Macro:"), titles, 0, false, &ok);
+    const int i = titles.indexOf(title);
+    if (ok && i >= 0)
+        app_3270_macro_play(_app, macros[static_cast<size_t>(i)].first.c_str());
+}
+
+void KelTeFrame::typeUserName()
+{
+    app_3270_macro_type_user(_app);
+}
+
+void KelTeFrame::typePassword()
+{
+    app_3270_macro_type_password(_app);
 }
 
 void KelTeFrame::paste()

@@ -111,6 +111,12 @@ public slots:
     void nextTab();
     void prevTab();
     void windowSelect();
+    void recordMacro();
+    void stopMacro();
+    void playMacro();
+    void typeUserName();
+    void typePassword();
+    void updateMacroMenu();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,7 +140,9 @@ private:
     struct app_s* _app = nullptr;
     KelTeTabWidget* _tabWidget = nullptr;
     QMenu *fileMenu = nullptr, *editMenu = nullptr, *connMenu = nullptr, *windowMenu = nullptr,
-          *helpMenu = nullptr;
+          *helpMenu = nullptr, *macroMenu = nullptr;
+    QAction *macroRecordAct = nullptr, *macroStopAct = nullptr, *macroPlayAct = nullptr, *macroUserAct = nullptr,
+            *macroPasswordAct = nullptr;
     QAction *openAct = nullptr, *saveAsAct = nullptr, *closeTabAct = nullptr, *closeWindowAct = nullptr,
             *exitAct = nullptr, *copyAct = nullptr, *pasteAct = nullptr, *aboutAct = nullptr,
             *connectAct = nullptr, *disconnectAct = nullptr, *editAct = nullptr, *helpAct = nullptr,

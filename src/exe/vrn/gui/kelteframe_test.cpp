@@ -207,7 +207,7 @@ void KelTeFrameTest::menusAsListed()
     QStringList bar;
     for (QAction* a : f->menuBar()->actions())
         bar << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Connection", "&Window", "-", "&Help"}));
+    QCOMPARE(bar, (QStringList{"&File", "&Edit", "&Connection", "&Macro", "&Window", "-", "&Help"}));
 
     QCOMPARE(entries(menu(f, "&File")),
              (QStringList{"New Emulator Tab", "New Emulator Window", "-", "Close Window", "-", "&About",
@@ -216,6 +216,12 @@ void KelTeFrameTest::menusAsListed()
     QCOMPARE(entries(menu(f, "&Edit")), (QStringList{"&Copy", "&Paste", "&Show On-Screen Keyboard",
                                                      "&Extend Lines/Columns on Resize"}));
     QCOMPARE(entries(menu(f, "&Connection")), (QStringList{"&Connect", "&Disconnect"}));
+    QCOMPARE(entries(menu(f, "&Macro")), (QStringList{"&Record Macro...", "&Play Macro...", "&Stop Macro", "-",
+                                                      "Type &User Name", "Type Pass&word"}));
+    // Macros are for connected 3270 sessions: none here.
+    emit menu(f, "&Macro")->aboutToShow();
+    for (QAction* a : menu(f, "&Macro")->actions())
+        QVERIFY2(a->isSeparator() || !a->isEnabled(), qPrintable(a->text()));
     QCOMPARE(entries(menu(f, "&Window")), (QStringList{"&Cycle Through Windows", "&Minimize", "-",
                                                        "&Select Next Tab", "&Select Previous Tab", "-",
                                                        "session 1"}));

@@ -189,3 +189,30 @@ KelDict* app_get_connected_dict(app_s*)
 {
     return g_log.connectedDict;
 }
+
+// The Macro menu: no 3270 session here.
+int app_3270_macro_state(app_s*)
+{
+    return 0;
+}
+
+bool app_3270_macro_record(app_s*, const char*)
+{
+    return false;
+}
+
+void app_3270_macro_stop(app_s*) {}
+
+std::vector<std::pair<std::string, std::string>> app_3270_macro_list(app_s*)
+{
+    return {};
+}
+
+bool app_3270_macro_play(app_s*, const char*)
+{
+    return false;
+}
+
+void app_3270_macro_type_user(app_s*) {}
+
+void app_3270_macro_type_password(app_s*) {}
