@@ -11,6 +11,9 @@
 # 3. the same host with a log-in macro named in the session (autologin):
 #    the macro waits for the panel's screen hash, then types the name and
 #    Enter by itself.
+# 4. a macro recorded from the Macro menu while typing a name and a
+#    password (into the non-display field) holds no password, and played
+#    back as the log-in macro of a new session it types the name again.
 #
 #   e2e_tn3270.sh PROGRAM OUT_DIR
 #
@@ -125,8 +128,10 @@ code = [0x40, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 
 sba = lambda a: bytes([0x11, code[a >> 6], code[a & 63]])
 e = lambda t: t.encode("cp037")
 header = bytes(5)
+# USER: an input field at 106; PASSWORD: a non-display input field at 131.
 panel = (header + bytes([0xF5, 0xC3]) + sba(80) + bytes([0x1D, 0x60]) + e("KESTREL TEST HOST  USER:")
-         + bytes([0x1D, 0xC0]) + bytes([0x13]) + sba(120) + bytes([0x1D, 0x60]))
+         + bytes([0x1D, 0xC0]) + bytes([0x13]) + sba(120) + bytes([0x1D, 0x60]) + e("PASSWORD:")
+         + bytes([0x1D, 0x4C]) + sba(150) + bytes([0x1D, 0x60]))
 answer = header + bytes([0xF5, 0xC3]) + sba(160) + e("HELLO JOE, THE HOST HEARD YOU")
 for name, rec in (("panel.bin", panel), ("answer.bin", answer)):
     with open(f"{d}/{name}", "wb") as f:
@@ -184,10 +189,11 @@ proc_stop "$server_pid" 3
 server_pid=
 
 # ---- The log-in macro -------------------------------------------------------------
-# The panel's fields start at 80, 105 and 120: the screen hash is the MD5 of
-# "0 80", "1 105", "2 120". The keys are the codes the window gives for
-# "j", "o", "e" (characters 512 and up) and Return (13).
-hash=$(printf '0 801 1052 120' | md5sum | cut -c1-32)
+# The panel's field attributes are at 80, 105, 120, 130 and 150: the screen
+# hash is the MD5 of "0 80", "1 105", "2 120", "3 130", "4 150". The keys
+# are the codes the window gives for "j", "o", "e" (characters 512 and up)
+# and Return (13).
+hash=$(printf '0 801 1052 1203 1304 150' | md5sum | cut -c1-32)
 mkdir -p -m 700 "$home/.Kestrel-VRN/macros"
 (
   umask 077
@@ -211,4 +217,66 @@ got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
 [[ "$got" == "$want" ]] || fail "the log-in macro sent $got, not $want"
 copy_screen 'HEARD YOU' >/dev/null || fail "the host's answer to the macro did not show"
 say "the log-in macro typed the name and Enter: $got"
+proc_stop "$prog_pid" 3
+prog_pid=
+proc_stop "$server_pid" 3
+server_pid=
+
+# ---- Recording a macro ----------------------------------------------------------------
+start_host() {
+  port=$(free_port)
+  rm -f "$tmp/replies.bin"
+  /usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
+    --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
+  server_pid=$!
+  host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
+  {
+    echo "[(null)]"
+    printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1 "$@"
+  } >"$home/.Kestrel-VRN/default.kcf"
+}
+start_host
+start_3270_program
+copy_screen 'PASSWORD' >/dev/null || fail "the panel did not show"
+xdotool mousemove --window "$wid" 12 30 click 1
+xdotool key --delay 100 alt+m r || fail "could not open the Macro menu"
+box=$(dialog '^Record Macro$') || fail "no Record Macro dialog appeared"
+xdotool key ctrl+a && xdotool type --delay 20 -- "Log in joe" && xdotool key Return || fail "could not name the macro"
+timeout 5 xdotool windowfocus --sync "$wid" || true
+sleep 0.5
+# The clicks above moved the cursor; Home (recorded too) goes to the user
+# field.
+xdotool key Home && xdotool type --delay 20 -- joe && xdotool key Tab &&
+  xdotool type --delay 20 -- s3cret && xdotool key Return || fail "xdotool could not type"
+host_said '^reply 1 ' 10 || fail "the host received nothing while recording"
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+[[ "$got" == *11c16a919685* && "$got" == *11c2c3a2f3839985a3* ]] ||
+  fail "the host did not get the name and the password in their fields: $got"
+copy_screen 'HEARD YOU' >/dev/null || fail "the host's answer did not show while recording"
+xdotool mousemove --window "$wid" 12 30 click 1
+xdotool key --delay 100 alt+m s || fail "could not stop the recording"
+sleep 0.5
+recorded=$(ls -t "$home/.Kestrel-VRN/macros/"*.ksmacro 2>/dev/null | grep -v /login.ksmacro | head -1)
+[[ -n "$recorded" ]] || fail "no macro file was recorded"
+say "recorded $(basename "$recorded"):"
+sed 's/^/e2e:   /' "$recorded"
+[[ "$(stat -c %a "$recorded")" == 600 ]] || fail "the macro file is not private: $(stat -c %a "$recorded")"
+grep -q 's3cret' "$recorded" && fail "the macro file holds the password"
+grep -qx 'p' "$recorded" || fail "the macro file has no password reference"
+grep -q '^T Log in joe$' "$recorded" || fail "the macro file has not its title"
+proc_stop "$prog_pid" 3
+prog_pid=
+proc_stop "$server_pid" 3
+server_pid=
+
+# Played back as a new session's log-in macro: the name and Enter go again;
+# no password store answers here, so the password is left out.
+start_host autologin=1 "autologinMacroHash=$(basename "$recorded")"
+start_3270_program
+host_said '^reply 1 ' 10 || fail "the recorded macro sent nothing: $(cat "$tmp/host.log")"
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+# The name in the user field (SBA 106), nothing in the password field.
+[[ "$got" == *11c16a919685ffef && "$got" != *11c2c3* ]] || fail "the recorded macro did not type the name: $got"
+copy_screen 'HEARD YOU' >/dev/null || fail "the recorded macro did not reach the host's answer"
+say "the recorded macro played back: $got"
 say "PASS"
