@@ -103,6 +103,42 @@ copy_screen() {
   return 1
 }
 
+# host_said REGEX SECONDS: until a line of the scripted host's log matches.
+host_said() {
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    grep -qE "$1" "$tmp/host.log" 2>/dev/null && return 0
+    proc_alive "$server_pid" || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_host KEY=VALUE...: the scripted TN3270E host with the panel and the
+# answer, and a session file for it with the settings given.
+start_host() {
+  port=$(free_port)
+  rm -f "$tmp/replies.bin"
+  /usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
+    --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
+  server_pid=$!
+  # It takes one client: its "port" line, not a test connection, tells it
+  # listens.
+  host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
+  {
+    echo "[(null)]"
+    printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1 "$@"
+  } >"$home/.Kestrel-VRN/default.kcf"
+}
+
+# stop_both: the program and the host.
+stop_both() {
+  proc_stop "$prog_pid" 3
+  prog_pid=
+  proc_stop "$server_pid" 3
+  server_pid=
+}
+
 start_3270_program
 screen=$(copy_screen MAINFRAME)
 [[ "$screen" == *"Hercules Version"* && "$screen" == *"MAINFRAME"* ]] ||
@@ -112,10 +148,7 @@ xdotool mousemove --window "$wid" 12 30 click 1  # ends the selection
 sleep 0.5
 x11_screenshot "$wid" "$outdir/e2e_tn3270-hercules.png" || fail "the screenshot could not be taken"
 say "screenshot: $outdir/e2e_tn3270-hercules.png"
-proc_stop "$prog_pid" 3
-prog_pid=
-proc_stop "$server_pid" 3
-server_pid=
+stop_both
 
 # ---- A scripted TN3270E host that answers --------------------------------------
 /usr/bin/python3 - "$tmp" <<'PY' || fail "could not write the host's records"
@@ -137,27 +170,7 @@ for name, rec in (("panel.bin", panel), ("answer.bin", answer)):
     with open(f"{d}/{name}", "wb") as f:
         f.write(rec.replace(b"\xff", b"\xff\xff") + b"\xff\xef")
 PY
-port=$(free_port)
-/usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
-  --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
-server_pid=$!
-# host_said REGEX SECONDS: until a line of the scripted host's log matches.
-host_said() {
-  local i
-  for ((i = 0; i < $2 * 20; i++)); do
-    grep -qE "$1" "$tmp/host.log" 2>/dev/null && return 0
-    proc_alive "$server_pid" || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# It takes one client: its "port" line, not a test connection, tells it listens.
-host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
-{
-  echo "[(null)]"
-  printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1
-} >"$home/.Kestrel-VRN/default.kcf"
+start_host
 start_3270_program
 grep -q '^terminal-type IBM-3278-2-E' "$tmp/host.log" || fail "the host saw no TN3270E device type: $(cat "$tmp/host.log")"
 xdotool type --delay 20 -- joe && xdotool key Return || fail "xdotool could not type"
@@ -183,10 +196,7 @@ got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
 [[ "$got" == *"ffef0000000000f3"* && "$got" == *"ffef00000000006dffef" ]] ||
   fail "F3 and Pause did not send PF3 and Clear: $got"
 say "F3 sent PF3 (F3) and Pause sent Clear (6D)"
-proc_stop "$prog_pid" 3
-prog_pid=
-proc_stop "$server_pid" 3
-server_pid=
+stop_both
 
 # ---- The log-in macro -------------------------------------------------------------
 # The panel's field attributes are at 80, 105, 120, 130 and 150: the screen
@@ -200,41 +210,16 @@ mkdir -p -m 700 "$home/.Kestrel-VRN/macros"
   printf 'T Log in\nH 127.0.0.1\nE IBM-3278-2-E\nh %s\nk 618 (?)\nk 623 (?)\nk 613 (?)\nk 13 (?)\n\n' "$hash" \
     >"$home/.Kestrel-VRN/macros/login.ksmacro"
 )
-port=$(free_port)
-rm -f "$tmp/replies.bin"
-/usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
-  --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
-server_pid=$!
-host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
-{
-  echo "[(null)]"
-  printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1 \
-    autologin=1 autologinMacroHash=login.ksmacro
-} >"$home/.Kestrel-VRN/default.kcf"
+start_host autologin=1 autologinMacroHash=login.ksmacro
 start_3270_program
 host_said '^reply 1 ' 10 || fail "the log-in macro sent nothing: $(cat "$tmp/host.log")"
 got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
 [[ "$got" == "$want" ]] || fail "the log-in macro sent $got, not $want"
 copy_screen 'HEARD YOU' >/dev/null || fail "the host's answer to the macro did not show"
 say "the log-in macro typed the name and Enter: $got"
-proc_stop "$prog_pid" 3
-prog_pid=
-proc_stop "$server_pid" 3
-server_pid=
+stop_both
 
 # ---- Recording a macro ----------------------------------------------------------------
-start_host() {
-  port=$(free_port)
-  rm -f "$tmp/replies.bin"
-  /usr/bin/python3 "$root/tests/tn3270/tn3270_host.py" --port "$port" --tn3270e --unlock --timeout 60 \
-    --replies "$tmp/replies.bin" "$tmp/panel.bin" "$tmp/answer.bin" >"$tmp/host.log" 2>&1 &
-  server_pid=$!
-  host_said '^port ' 10 || fail "the scripted host did not listen: $(tail -3 "$tmp/host.log")"
-  {
-    echo "[(null)]"
-    printf '%s\n' emulate=25 em3270idx=0 TE3270EnExAtt=1 commtype=1 node=127.0.0.1 "port=$port" default=1 "$@"
-  } >"$home/.Kestrel-VRN/default.kcf"
-}
 start_host
 start_3270_program
 copy_screen 'PASSWORD' >/dev/null || fail "the panel did not show"
@@ -264,10 +249,7 @@ sed 's/^/e2e:   /' "$recorded"
 grep -q 's3cret' "$recorded" && fail "the macro file holds the password"
 grep -qx 'p' "$recorded" || fail "the macro file has no password reference"
 grep -q '^T Log in joe$' "$recorded" || fail "the macro file has not its title"
-proc_stop "$prog_pid" 3
-prog_pid=
-proc_stop "$server_pid" 3
-server_pid=
+stop_both
 
 # Played back as a new session's log-in macro: the name and Enter go again;
 # no password store answers here, so the password is left out.

@@ -8,6 +8,7 @@
 #include "cp3270.h"
 #include "keldict.h"
 #include "replay.h"
+#include "te/teclip.h"
 #include "te3270.h"
 
 namespace {
@@ -111,24 +112,6 @@ int KeyFor(const std::string& name)
     return -1;
 }
 
-// Decodes one UTF-8 character; returns its length, 0 when malformed.
-int DecodeUtf8(const std::string& s, size_t i, uint32_t* u)
-{
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<size_t>(len) > s.size())
-        return 0;
-    uint32_t v = len == 1 ? c : c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((d & 0xC0) != 0x80)
-            return 0;
-        v = (v << 6) | (d & 0x3F);
-    }
-    *u = v;
-    return len;
-}
-
 // Types a quoted string; false when it is not one.
 bool TypeString(te3270* t, const std::string& line)
 {
@@ -141,13 +124,12 @@ bool TypeString(te3270* t, const std::string& line)
         s += line[i];
     }
     for (size_t i = 0; i < s.size();) {
-        uint32_t u;
-        int n = DecodeUtf8(s, i, &u);
-        if (n == 0)
-            return false;
+        unsigned u = 0;
+        i += static_cast<size_t>(TeReadUtf8(s.data() + i, s.size() - i, &u));
+        if (u == 0xFFFD)
+            return false;  // not UTF-8
         tn3270_type_char(t, u);
         TN3270_tx_send_attempt(t);
-        i += static_cast<size_t>(n);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "screen.h"
 #include "tcs.h"
 #include "te/te.h"
+#include "te/teclip.h"
 #include "te3270.h"
 #include "trace.h"
 
@@ -315,27 +316,20 @@ void app_3270_paste(app_s* app, const char* utf8)
 {
     te3270* t = app->lptn;
     if (!t || !app_is_connected(app) || !utf8) return;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        uint32_t u = *p;
-        int len = u < 0x80 ? 1 : (u >> 5) == 6 ? 2 : (u >> 4) == 14 ? 3 : (u >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0;
-        if (len > 1) {
-            u &= 0x7F >> len;
-            for (int k = 1; k < len && ok; ++k) {
-                ok = (p[k] & 0xC0) == 0x80;
-                u = (u << 6) | (p[k] & 0x3F);
-            }
-        }
-        if (!ok) {  // not UTF-8: the byte is skipped
-            ++p;
-            continue;
-        }
+    const char* p = utf8;
+    size_t left = std::strlen(utf8);
+    while (left > 0) {
+        unsigned u = 0;
+        int len = TeReadUtf8(p, left, &u);
         p += len;
-        if (u == '\r' && *p == '\n') ++p;
+        left -= static_cast<size_t>(len);
+        if (u == '\r' && left > 0 && *p == '\n') {
+            ++p;
+            --left;
+        }
         if (u == '\r' || u == '\n')
             tn3270_input(t, TK_NEWLINE);
-        else if (u >= 0x20)
+        else if (u >= 0x20 && u != 0xFFFD)
             tn3270_type_char(t, u);
     }
     TN3270_tx_send_attempt(t);

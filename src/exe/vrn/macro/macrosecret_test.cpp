@@ -1,6 +1,7 @@
 #include "macrosecret.h"
 
 #include "macro_testutil.h"
+#include "settings_testutil.h"
 
 #include <csignal>
 #ifdef KESTREL_HAVE_LIBSECRET
@@ -16,32 +17,6 @@
 
 namespace {
 
-// Sets (or with nullopt unsets) an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // With the desktop's store and no store to reach: nothing is found or kept,
 // and a recorded password is reported as not stored.
