@@ -14,6 +14,9 @@
 # 4. a macro recorded from the Macro menu while typing a name and a
 #    password (into the non-display field) holds no password, and played
 #    back as the log-in macro of a new session it types the name again.
+# 5. a session with a key map file of its own (keymap3270) where F3's
+#    sequence means Enter; when the host hangs up, the tab says
+#    Disconnected and keeps the screen.
 #
 #   e2e_tn3270.sh PROGRAM OUT_DIR
 #
@@ -261,4 +264,23 @@ got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
 [[ "$got" == *11c16a919685ffef && "$got" != *11c2c3* ]] || fail "the recorded macro did not type the name: $got"
 copy_screen 'HEARD YOU' >/dev/null || fail "the recorded macro did not reach the host's answer"
 say "the recorded macro played back: $got"
+stop_both
+
+# ---- A key map of the session's own; the host hangs up ---------------------------------
+printf '# F3 sends ESC 3; here it is Enter.\nmine { enter = %s; clear = %s; }\n' "'\\E3'" "'^z'" \
+  >"$home/.Kestrel-VRN/mine.km"
+start_host keymap3270=mine.km keymap3270Entry=mine
+start_3270_program
+copy_screen 'PASSWORD' >/dev/null || fail "the panel did not show"
+xdotool key F3 || fail "xdotool could not press F3"
+host_said '^reply 1 ' 10 || fail "F3 sent nothing with the session's key map"
+got=$(od -An -tx1 -v "$tmp/replies.bin" | tr -d ' \n')
+[[ "$got" == 00000000007d* ]] || fail "F3 did not send Enter through the session's key map: $got"
+say "the session's key map made F3 send Enter: $got"
+copy_screen 'HEARD YOU' >/dev/null || fail "the host's answer did not show"
+proc_stop "$server_pid" 3
+server_pid=
+x11_wait_window '^Kestrel VRN - Disconnected' 10 "$prog_pid" >/dev/null || fail "the tab did not say Disconnected"
+copy_screen 'HEARD YOU' >/dev/null || fail "the screen was not kept after the host hung up"
+say "the host hung up: the tab says Disconnected and keeps the screen"
 say "PASS"

@@ -10,6 +10,7 @@
 #include "cp3270.h"
 #include "appconfig.h"
 #include "kelconnection.h"
+#include "keymap.h"
 #include "keldict.h"
 #include "macro.h"
 #include "macrosecret.h"
@@ -190,6 +191,42 @@ void app_3270_destroy(app_s* app)
     app->lptn = nullptr;
 }
 
+namespace {
+
+// The session's 3270 key map: `keymap3270` names a file of the
+// configuration directory written in the key map language, and
+// `keymap3270Entry` its entry ("generic" by default). Without one, or when
+// it cannot be used (said on the trace channel), the built-in map serves.
+void ApplyKeyMap(te3270* t, KelDict* d)
+{
+    std::string name = d->stringValueForKey("keymap3270");
+    std::string entry = d->stringValueForKey("keymap3270Entry");
+    std::string error;
+    if (!name.empty()) {
+        std::string dir = app_get_config_directory();
+        std::string text;
+        // A file name only: a session file cannot point the keyboard at
+        // any file of the system.
+        bool plain = name.find('/') == std::string::npos && name[0] != '.';
+        FILE* f = plain && !dir.empty() ? std::fopen((dir + "/" + name).c_str(), "r") : nullptr;
+        if (f) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (256u << 10)) text.append(buf, n);
+            std::fclose(f);
+            if (text.size() >= (256u << 10)) text.clear();
+        }
+        if (!text.empty() && TE3270LoadKeyMap(t, text.c_str(), entry.empty() ? "generic" : entry.c_str(), &error))
+            return;
+        TE_Trace(TRACE_ERROR, "3270 key map \"%.64s\" not used: %s\n", name.c_str(),
+                 !plain ? "not a file name of the configuration directory"
+                 : text.empty() ? "cannot be read (or over 256 KiB)" : error.c_str());
+    }
+    TE3270LoadKeyMap(t, kGenericKeyMap, "generic", &error);
+}
+
+} // namespace
+
 void app_3270_apply(app_s* app, KelDict* d)
 {
     te3270* t = app->lptn;
@@ -204,6 +241,7 @@ void app_3270_apply(app_s* app, KelDict* d)
     if (!cp) TE_Trace(TRACE_ERROR, "3270: unknown host code page \"%.32s\"; 037 is used\n", page.c_str());
     TE3270SetCodePage(t, cp);
     t->m_bDesBS = d->intValueForKey("bsdel") != 0;
+    ApplyKeyMap(t, d);
     // The session's colours: the four field classes and one background.
     loadDefaultColors(t);
     static const char* const kClassKeys[] = {"colorfg6", "colorfg5", "colorfg8", "colorfg7"};

@@ -447,3 +447,32 @@ TEST(KeyMap, TypeAheadIsBounded)
     EXPECT_EQ(tm.row(0).size(), static_cast<size_t>(80));
     EXPECT_EQ(tm.row(1).size(), static_cast<size_t>(TN_TYPEAHEAD - 80));
 }
+
+TEST(KeyMap, AUsersMapReplacesTheBuiltInOneOnlyWhenWhole)
+{
+    Term tm;
+    tm.host(LoginScreen());
+    std::string error;
+    // Ctrl+A is PF1 and Ctrl+G Enter in this map; ESC 1 is nothing now.
+    EXPECT_TRUE(TE3270LoadKeyMap(tm.t, "mine { pfk1 = '^a'; enter = '^g'; }", "mine", &error)) << error;
+    const unsigned char esc1[] = {0x1B, '1'}, ctrlA = 0x01;
+    int bells = tm.bells;
+    DataFromTerminal(tm.t, esc1, 2);
+    EXPECT_EQ(tm.bells, bells + 1);
+    DataFromTerminal(tm.t, &ctrlA, 1);
+    TN3270_tx_send_attempt(tm.t);
+    ASSERT_EQ(tm.records.size(), 1u);
+    EXPECT_EQ(tm.lastRecord()[0], 0xF1);
+    // Broken maps leave the map in use as it is.
+    for (const char* bad : {"mine { pfk1 = '^a' }", "other { enter = '^m'; }", "", "mine { }"}) {
+        EXPECT_FALSE(TE3270LoadKeyMap(tm.t, bad, "mine", &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_FALSE(TE3270LoadKeyMap(tm.t, nullptr, nullptr, &error));
+    tm.host(Rec({{0xF1, 0x02}}));
+    const unsigned char ctrlG = 0x07;
+    DataFromTerminal(tm.t, &ctrlG, 1);
+    TN3270_tx_send_attempt(tm.t);
+    ASSERT_EQ(tm.records.size(), 2u);
+    EXPECT_EQ(tm.lastRecord()[0], 0x7D);
+}

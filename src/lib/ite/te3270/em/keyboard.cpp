@@ -149,6 +149,25 @@ void InitMapping(te3270* t)
         TE_Trace(TRACE_ERROR, "3270 key map: %s\n", error.c_str());
 }
 
+bool TE3270LoadKeyMap(te3270* t, const char* text, const char* entry, std::string* error)
+{
+    std::string why;
+    te3270state* tree = text ? InitKeyTermCapControl(text, entry ? entry : "generic", ascii_to_index, &why) : nullptr;
+    if (!tree || !why.empty()) {
+        // A map that fails anywhere is not half taken: the keyboard keeps
+        // the one it has.
+        CleanUpMapping(tree);
+        if (error)
+            *error = why.empty() ? "the key map binds no key" : why;
+        return false;
+    }
+    CleanUpMapping(t->headOfControl);
+    t->headOfControl = tree;
+    t->InControl = false;
+    t->controlPointer = nullptr;
+    return true;
+}
+
 void init_keyboard(te3270* t)
 {
     t->taHead = t->taCount = 0;

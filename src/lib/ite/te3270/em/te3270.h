@@ -344,6 +344,10 @@ int DataFromTerminal(te3270* t, const unsigned char* bytes, int count);
 int tn3270_type_char(te3270* t, uint32_t u);
 bool TerminalIn(te3270* t);
 void InitMapping(te3270* t);
+// Replaces the key map by the entry `entry` ("generic" when null) of a map
+// in the key map language. A map with an error anywhere changes nothing
+// and gives false with the reason.
+bool TE3270LoadKeyMap(te3270* t, const char* text, const char* entry, std::string* error);
 void init_keyboard(te3270* t);
 int ascii_to_index(const char* name);
 
