@@ -663,6 +663,10 @@ const char* app_get_banner_line()
 
 int app_draw_banner(app_s* app)
 {
+    if (app && app->emlib == EM_TN3270) {
+        app_3270_banner(app, app_get_banner_line());
+        return 0;
+    }
     if (!app || !app->lpte || app->emlib != EM_UNIX) return 0;
     LPTE t = app->lpte;
     vclear(t);

@@ -297,6 +297,21 @@ void app_3270_data(app_s* app, const unsigned char* buf, int n, bool eor)
     app_macro_playback_continue_with_hash(app->macro, ScreenHash(t));
 }
 
+void app_3270_banner(app_s* app, const char* line)
+{
+    te3270* t = app->lptn;
+    if (!t || !line) return;
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // The field's type is its colour class: past the four field classes it
+    // takes the default colour.
+    TN3270_WriteToEmulator(t, t->NumberLines - 2, t->NumberLines - 2, 1, text.c_str());
+    if (app->tnScreen) {
+        InvalidateScreen(app->tnScreen);
+        RefreshScreen(app->tnScreen);
+    }
+}
+
 void app_3270_show(app_s* app)
 {
     if (app->tnScreen) DoTerminalOutput(app->tnScreen);

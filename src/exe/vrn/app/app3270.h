@@ -20,6 +20,9 @@ void app_3270_connected(app_s* app);
 void app_3270_disconnected(app_s* app);
 // Host bytes from the data pump; `eor` when they end a record.
 void app_3270_data(app_s* app, const unsigned char* buf, int n, bool eor);
+// The start-up banner on the 3270 screen, two rows above the bottom, until
+// the host writes.
+void app_3270_banner(app_s* app, const char* line);
 // Paints what changed, the caret and the status line.
 void app_3270_show(app_s* app);
 int app_3270_onkey(app_s* app, int c);
