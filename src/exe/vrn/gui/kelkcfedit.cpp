@@ -1,5 +1,6 @@
 // The settings editor.
 #include "kelkcfedit.h"
+#include "cp3270.h"
 
 #include "app.h"
 #include "appconfig.h"
@@ -278,7 +279,7 @@ KelKCFEdit::KelKCFEdit(app_s* app, QWidget* parent) : QDialog(parent), _app(app)
     updateStoreAs();
 
     for (QWidget* w : std::initializer_list<QWidget*>{
-             ui.emulationCombo, ui.ibmCombo, ui.codepageCombo, ui.keyboardCombo, ui.printerCombo,
+             ui.emulationCombo, ui.ibmCombo, ui.hostCodepageCombo, ui.codepageCombo, ui.keyboardCombo, ui.printerCombo,
              ui.keySizeCombo, ui.fontSizeSpin, ui.portSpin, ui.linesSpin, ui.colsSpin, ui.timeoutSpin,
              ui.pageRowsSpin, ui.pageColsSpin})
         w->installEventFilter(this);
@@ -415,6 +416,10 @@ QWidget* KelKCFEdit::buildEmulationPage()
     ui.ibmCombo->addItems({"IBM 3278-2 (24 x 80)", "IBM 3278-3 (32 x 80)", "IBM 3278-4 (43 x 80)",
                            "IBM 3278-5 (27 x 132)"});
     ui.extAttrCheck = new QCheckBox(QStringLiteral("Enable Extended Attributes"), page);
+    ui.hostCodepageLabel = new QLabel(QStringLiteral("Host Code Page"), page);
+    ui.hostCodepageCombo = new QComboBox(page);
+    for (int i = 0; i < Cp3270Count(); ++i)
+        ui.hostCodepageCombo->addItem(QString::fromUtf8(Cp3270At(i)->description), QString::fromUtf8(Cp3270At(i)->name));
 
     auto* size = new QHBoxLayout;
     size->addWidget(ui.linesLabel);
@@ -434,6 +439,7 @@ QWidget* KelKCFEdit::buildEmulationPage()
     form->addRow(QStringLiteral("Emulation"), ui.emulationCombo);
     form->addRow(ui.ibmLabel, ui.ibmCombo);
     form->addRow(ui.extAttrCheck);
+    form->addRow(ui.hostCodepageLabel, ui.hostCodepageCombo);
     form->addRow(ui.termTypeLabel, ui.termTypeEdit);
     form->addRow(size);
     form->addRow(ui.vextendCheck);
@@ -886,6 +892,9 @@ void KelKCFEdit::showConfig(KelDict* d)
     setEmulation(d->intValueForKey("emulate"));
     ui.ibmCombo->setCurrentIndex(std::clamp(d->intValueForKey("em3270idx"), 0, ui.ibmCombo->count() - 1));
     ui.extAttrCheck->setChecked(d->boolValueForKey("TE3270EnExAtt"));
+    const Cp3270* page = Cp3270Find(d->stringValueForKey("cp3270").c_str());
+    ui.hostCodepageCombo->setCurrentIndex(
+        std::max(0, ui.hostCodepageCombo->findData(QString::fromUtf8((page ? page : Cp3270Default())->name))));
     emulationChanged(ui.emulationCombo->currentIndex());
 
     int fg = d->intValueForKey("colorfg0");
@@ -944,6 +953,9 @@ void KelKCFEdit::saveDict(KelDict* d)
     d->setIntForKey("emulate", emulate);
     d->setIntForKey("em3270idx", std::max(0, ui.ibmCombo->currentIndex()));
     d->setIntForKey("TE3270EnExAtt", ui.extAttrCheck->isChecked() ? 1 : 0);
+    // Written for 3270 sessions only: other session files stay as they were.
+    if (emulate == kEmulate3270)
+        setText(d, "cp3270", ui.hostCodepageCombo->currentData().toString());
     d->setIntForKey("colorfg0", getGroupColor(_fgGroup));
     d->setIntForKey("colorbg0", getGroupColor(_bgGroup));
     d->setIntForKey("colorfg4", getGroupColor(_boldGroup));
@@ -1011,6 +1023,9 @@ void KelKCFEdit::emulationChanged(int)
     ui.ibmCombo->setEnabled(is3270);
     ui.extAttrCheck->setVisible(is3270);
     ui.extAttrCheck->setEnabled(is3270);
+    ui.hostCodepageLabel->setVisible(is3270);
+    ui.hostCodepageCombo->setVisible(is3270);
+    ui.hostCodepageCombo->setEnabled(is3270);
     for (QWidget* w : std::initializer_list<QWidget*>{ui.linesLabel, ui.linesSpin, ui.colsLabel, ui.colsSpin,
                                                       ui.vextendCheck, ui.fontSizeLabel, ui.fontSizeSpin})
         w->setVisible(!is3270);

@@ -138,6 +138,8 @@ public:
         QLabel* ibmLabel;
         QComboBox* ibmCombo;
         QCheckBox* extAttrCheck;
+        QLabel* hostCodepageLabel;
+        QComboBox* hostCodepageCombo;  // 3270 host code pages (`cp3270`)
         // Attributes
         QFrame *fgFrame, *bgFrame, *boldFrame, *cursorFrame;
         // Printing

@@ -54,6 +54,7 @@ const char* const kEditorKeys[] = {
     "MBMode", "AuxKeyboard", "ShowAuxKeyboard", "closedisc", "cptrxin", "cptrxout", "ConfigTitle",
     "sshConfigDir", "sshPublicKey", "vextend", "vextendFontSize", "prnopt", "prnfllst", "prnftype",
     "IgnorePrintStop", "PrintStop", "printpause", "printlines", "printcols", "prnopt3", "printlines3",
+    "cp3270",
 };
 
 } // namespace
@@ -375,8 +376,17 @@ void KelKCFEditTest::tn3270ShowsTheModelList()
         QCOMPARE(e->selectedConfig()->intValueForKey("emulate"), 25);
     }
 
+    // The host code page: 037 unless the session says otherwise, written
+    // for 3270 sessions only.
+    QVERIFY(!e->ui.hostCodepageCombo->isHidden());
+    QCOMPARE(e->ui.hostCodepageCombo->currentData().toString(), QStringLiteral("037"));
+    e->ui.hostCodepageCombo->setCurrentIndex(e->ui.hostCodepageCombo->findData(QStringLiteral("273")));
+    e->saveDict(e->selectedConfig());
+    QCOMPARE(value(e->selectedConfig(), "cp3270"), std::string("273"));
+
     e->ui.emulationCombo->setCurrentText("VT220");
     QVERIFY(e->ui.ibmCombo->isHidden());
+    QVERIFY(e->ui.hostCodepageCombo->isHidden());
     QVERIFY(e->ui.localButton->isEnabled());
     QVERIFY(!e->ui.linesSpin->isHidden());
 }
