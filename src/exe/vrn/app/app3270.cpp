@@ -6,12 +6,12 @@
 #include <dirent.h>
 
 #include "app3270.h"
+#include "appconfig.h"
 #include "appint.h"
 #include "cp3270.h"
-#include "appconfig.h"
 #include "kelconnection.h"
-#include "keymap.h"
 #include "keldict.h"
+#include "keymap.h"
 #include "macro.h"
 #include "macrosecret.h"
 #include "screen.h"
@@ -41,8 +41,8 @@ void Resized(void* ctx, int, int)
     if (app->tnScreen) TE3270ScreenPartitionChanged(app->tnScreen);
 }
 
-// A settings colour 1-16 to the palette's colour with an opaque alpha, or
-// none (0) when the setting is missing.
+// A settings colour 1-16 as the palette's colour with an opaque alpha;
+// false when the setting is missing or out of range.
 bool PaletteSetting(KelDict* d, const char* key, uint32_t* colour)
 {
     int v = d->intValueForKey(key);
