@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,33 +101,12 @@ Bytes session(int records, int* screens)
     return wire;
 }
 
-// Feeds wire bytes as the data pump does: 1024 at a time, record ends
-// reported apart from the data.
+// Feeds wire bytes as the data pump does: 1024 at a time.
 void feed(te3270* t, const Bytes& wire)
 {
-    Bytes data;
     bool iac = false;
-    for (size_t i = 0; i < wire.size(); ++i) {
-        unsigned char c = wire[i];
-        if (iac) {
-            iac = false;
-            if (c == 0xFF) {
-                data.push_back(c);
-            } else if (c == 0xEF) {
-                t->rxEOR = 1;
-                tn3270_output(t, data.data(), static_cast<int>(data.size()));
-                data.clear();
-            }
-        } else if (c == 0xFF) {
-            iac = true;
-        } else {
-            data.push_back(c);
-        }
-        if (!data.empty() && (i + 1) % 1024 == 0) {
-            tn3270_output(t, data.data(), static_cast<int>(data.size()));
-            data.clear();
-        }
-    }
+    for (size_t i = 0; i < wire.size(); i += 1024)
+        TE3270FeedWire(t, wire.data() + i, std::min<size_t>(1024, wire.size() - i), &iac);
 }
 
 double ours(const Bytes& wire, int rounds)

@@ -50,42 +50,6 @@ void PrintBlock(const te3270* t, long long fed)
     printf("cursor %d %d\n", t->CursorAddress / t->NumberColumns, t->CursorAddress % t->NumberColumns);
 }
 
-// The data pump's side of Telnet in 3270 mode: data bytes with IAC
-// doubled, record ends reported apart from the data.
-class RecordSplitter {
-public:
-    explicit RecordSplitter(te3270* t) : _t(t) {}
-    void feed(const unsigned char* b, size_t n)
-    {
-        std::string data;
-        for (size_t i = 0; i < n; ++i) {
-            unsigned char c = b[i];
-            if (!_iac) {
-                if (c == 0xFF)
-                    _iac = true;
-                else
-                    data += static_cast<char>(c);
-                continue;
-            }
-            _iac = false;
-            if (c == 0xFF) {
-                data += static_cast<char>(0xFF);
-            } else if (c == 0xEF) {
-                _t->rxEOR = 1;
-                tn3270_output(_t, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-                TN3270_tx_send_attempt(_t);
-                data.clear();
-            }  // any other Telnet command carries no data
-        }
-        if (!data.empty())
-            tn3270_output(_t, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-    }
-
-private:
-    te3270* _t;
-    bool _iac = false;
-};
-
 struct KeyName {
     const char* name;
     int key;
@@ -207,7 +171,7 @@ int Replay3270(const Options& o)
     TE3270SetCodePage(t, cp);
     TE3270Connected(t, false);
 
-    RecordSplitter split(t);
+    bool iac = false;
     unsigned char buf[1024];
     long long fed = 0;
     size_t next = 0;
@@ -216,7 +180,7 @@ int Replay3270(const Options& o)
         if (next < o.at.size() && o.at[next] - fed < static_cast<long long>(want))
             want = static_cast<size_t>(o.at[next] - fed);
         size_t n = want ? fread(buf, 1, want, in) : 0;
-        split.feed(buf, n);
+        TE3270FeedWire(t, buf, n, &iac);
         fed += static_cast<long long>(n);
         while (next < o.at.size() && o.at[next] == fed)
             PrintBlock(t, o.at[next++]);

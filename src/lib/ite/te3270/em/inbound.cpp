@@ -354,20 +354,6 @@ void sendField(te3270* t, int fa, bool sba, unsigned char current[3])
 
 } // namespace
 
-void ErasePartition(te3270* t, bool alternate)
-{
-    int lines = alternate ? t->MaxNumberLines : 24;
-    int cols = alternate ? t->MaxNumberColumns : 80;
-    if (lines != t->NumberLines || cols != t->NumberColumns) {
-        t->NumberLines = lines;
-        t->NumberColumns = cols;
-        t->ScreenSize = lines * cols;
-        if (t->host.resized)
-            t->host.resized(t->host.ctx, lines, cols);
-    }
-    Clear3270(t);
-}
-
 bool KeyboardLocked(const te3270* t) { return t->oia.sysLocked; }
 
 void KeyboardRestore(te3270* t)

@@ -110,15 +110,6 @@ void storeChar(te3270* t, int p, unsigned char c, bool ge)
     t->HostAttrs[p] = word;
 }
 
-void nullPosition(te3270* t, int p)
-{
-    if (t->Host[p] != 0 || t->FA[p] != 0)
-        MarkChanged(t, p);
-    t->Host[p] = 0;
-    t->FA[p] = 0;
-    t->HostAttrs[p] = t->gCurrentSA;
-}
-
 void handleWCC(te3270* t, unsigned char cmd, unsigned char wcc)
 {
     if ((wcc & WCC_RESET) && cmd != CMD_W && cmd != CMD_SNA_W)
@@ -149,7 +140,7 @@ void eraseAllUnprotected(te3270* t)
         }
         if (fa >= 0 && (t->Host[fa] & FA_PROTECT))
             continue;
-        nullPosition(t, p);
+        AddHost(t, p, 0);
         if (cursor < 0)
             cursor = p;
     }
@@ -184,7 +175,7 @@ void programTab(te3270* t, bool afterChar)
                 return;
             }
         } else if (nulling) {
-            nullPosition(t, p);
+            AddHost(t, p, 0);
         }
         if (p + 1 >= t->ScreenSize) {
             t->BufferAddress = 0;
@@ -202,7 +193,7 @@ void eraseUnprotectedTo(te3270* t, int stop)
         if (IsFA(t, p))
             fa = p;
         else if (fa < 0 || !(t->Host[fa] & FA_PROTECT))
-            nullPosition(t, p);
+            AddHost(t, p, 0);
         p = next(t, p);
     } while (p != stop);
     t->BufferAddress = stop;

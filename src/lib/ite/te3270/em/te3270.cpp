@@ -336,16 +336,29 @@ void set_emulation_screen_sizes(te3270* t)
     t->ScreenSize = t->NumberLines * t->NumberColumns;
 }
 
+// Gives the partition a size, clears it, and tells the surroundings when
+// the size changed (or always, with `announce`).
+static void setPartition(te3270* t, int lines, int cols, bool announce)
+{
+    bool changed = lines != t->NumberLines || cols != t->NumberColumns;
+    t->NumberLines = lines;
+    t->NumberColumns = cols;
+    t->ScreenSize = lines * cols;
+    Clear3270(t);
+    if ((changed || announce) && t->host.resized)
+        t->host.resized(t->host.ctx, lines, cols);
+}
+
+void ErasePartition(te3270* t, bool alternate)
+{
+    setPartition(t, alternate ? t->MaxNumberLines : 24, alternate ? t->MaxNumberColumns : 80, false);
+}
+
 void TE3270SetModel(te3270* t, int emode)
 {
     t->emode = emode;
     set_emulation_screen_sizes(t);
-    t->NumberLines = 24;
-    t->NumberColumns = 80;
-    t->ScreenSize = 1920;
-    Clear3270(t);
-    if (t->host.resized)
-        t->host.resized(t->host.ctx, t->NumberLines, t->NumberColumns);
+    setPartition(t, 24, 80, true);
 }
 
 void TE3270SetCodePage(te3270* t, const Cp3270* cp) { t->codepage = cp ? cp : Cp3270Default(); }

@@ -355,6 +355,11 @@ int ascii_to_index(const char* name);
 // Host bytes of a record; with rxEOR set by the caller the record is
 // complete and is interpreted.
 void tn3270_output(te3270* t, const unsigned char* bytes, int count);
+// Host bytes as recordings hold them (data with 0xFF doubled, IAC EOR after
+// each record; other Telnet commands skipped), fed as the data pump does:
+// each record end reported, what the terminal answers sent. `iac` carries
+// an IAC split between two calls.
+void TE3270FeedWire(te3270* t, const unsigned char* bytes, size_t count, bool* iac);
 int DataToNetwork(te3270* t, const unsigned char* bytes, int count, bool done);
 int TN3270_tx_send_attempt(te3270* t);
 const char* tn3270_ttype(te3270* t, int extended);

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr unsigned char TN_IAC_BYTE = 0xFF, TN_EOR_BYTE = 0xEF;
+
 bool connected(const te3270* t)
 {
     if (t->host.connected)
@@ -69,6 +71,36 @@ void tn3270_output(te3270* t, const unsigned char* bytes, int count)
     // Whatever a read command left unread belongs to no later record.
     t->Ibuf.clear();
     t->ibufOverflow = false;
+}
+
+void TE3270FeedWire(te3270* t, const unsigned char* b, size_t n, bool* iac)
+{
+    std::vector<unsigned char> data;
+    auto flush = [&](bool eor) {
+        t->rxEOR = eor ? 1 : 0;
+        if (!data.empty() || eor)
+            tn3270_output(t, data.data(), static_cast<int>(data.size()));
+        if (eor)
+            TN3270_tx_send_attempt(t);
+        data.clear();
+    };
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = b[i];
+        if (!*iac) {
+            if (c == TN_IAC_BYTE)
+                *iac = true;
+            else
+                data.push_back(c);
+            continue;
+        }
+        *iac = false;
+        if (c == TN_IAC_BYTE)
+            data.push_back(c);
+        else if (c == TN_EOR_BYTE)
+            flush(true);
+        // any other Telnet command carries no data
+    }
+    flush(false);
 }
 
 int DataToNetwork(te3270* t, const unsigned char* bytes, int count, bool done)
