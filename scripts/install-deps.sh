@@ -22,6 +22,8 @@ packages=(
   libvterm-dev libtsm-dev xterm pterm
   # real programs the emulation tests run on a pseudo-terminal
   vttest dialog nano vim less tmux
+  # terminal descriptions of the Wyse, TeleVideo, ADM and IBM types
+  ncurses-term
   # the network connections' real peers, started by the tests themselves
   openssh-server openssh-client inetutils-telnetd openssl
   # 3270: a real host (its console) and the reference emulator

@@ -574,6 +574,10 @@ struct te {
     // the screen's text to the host): off unless the user's settings allow
     // it, since whatever the host reads back arrives as typed input.
     int32_t m_bAllowScreenRead;
+    // Whether keys the host programs (the Wyse and TeleVideo key-programming
+    // sequences) are refused: the sequence is read and dropped, and the keys
+    // keep sending their own strings. Off unless the user's settings say so.
+    int32_t m_bRefuseHostKeys;
     // Directory in which relative print and capture file names are created
     // (the embedder's choice, normally the user's configuration directory);
     // null: relative names are refused rather than written wherever the
