@@ -7,6 +7,7 @@
 
 #include "ansi/ansi.h"
 #include "tty/tty.h"
+#include "wyse50/wyse50.h"
 
 const char* const tl_emulate[EM_MAXMODE + 1] = {
     "",           // 0: no emulation
@@ -24,6 +25,8 @@ const TELIST telist[] = {
     {EM_VT320, &ansiproc},   {EM_VT320_7, &ansiproc}, {EM_VT220, &ansiproc}, {EM_VT220_7, &ansiproc},
     {EM_VT100, &ansiproc},   {EM_VT52, &ansiproc},    {EM_ANSI, &ansiproc},  {EM_AT386, &ansiproc},
     {EM_SCOANSI, &ansiproc}, {EM_TTY, &ttyproc},      {EM_VT420, &ansiproc}, {EM_LINUX, &ansiproc},
+    {EM_WYSE50, &wy50proc},  {EM_TVI912, &wy50proc},  {EM_TVI925, &wy50proc}, {EM_TVI950, &wy50proc},
+    {EM_ADM1, &wy50proc},    {EM_WYSE60, &wy60proc},  {EM_WYSE60_25, &wy60proc},
     {0, nullptr},
 };
 

@@ -8,6 +8,8 @@ list(APPEND TE_EM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/emtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tty/tty.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/ansi/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/wyse50/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/wyse60/sources.cmake)
 
 # The headless session and the test-script harness: the tests, the replay
 # tool, the fuzz target and the benchmark drive the engine through them.
