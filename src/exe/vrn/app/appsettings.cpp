@@ -231,6 +231,7 @@ void app_set_te_safe_values(app_s* app, KelDict* d)
     t->bsdel = d->intValueForKey("bsdel") != 0;
     for (int n = 1; n <= TE_PRINTERS; n++) ApplyPrinter(t, d, n);
     t->m_bAllowScreenRead = d->intValueForKey("AllowScreenRead") != 0;
+    t->m_bRefuseHostKeys = d->intValueForKey("RefuseHostKeys") != 0;
     if (app->_widget) {
         std::string kb = d->stringValueForKey("AuxKeyboard");
         app->_widget->setAuxKeyboard(QString::fromStdString(kb.empty() ? "default" : kb));

@@ -215,9 +215,12 @@ const std::vector<int>& KelKCFEdit::emulationNumbers()
 
 bool KelKCFEdit::isLocalEmulation(int emulate)
 {
-    // The ANSI/VT family: what a Linux shell's terminal descriptions expect.
+    // The emulations whose announced name a Linux system has a terminal
+    // description for: the ANSI/VT family, the ADM-1, the Wyse 50 and the
+    // Wyse 60 (the TeleVideo names announced have none).
     switch (emulate) {
-    case 1: case 2: case 5: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 24:
+    case 0: case 1: case 2: case 5: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+    case 18: case 19: case 24:
         return true;
     default:
         return false;

@@ -399,7 +399,9 @@ void KelKCFEditTest::localKeepsASensibleEmulation_data()
     QTest::newRow("VT100 stays") << 10 << 10;
     QTest::newRow("ANSI stays") << 1 << 1;
     QTest::newRow("Linux stays") << 11 << 11;
-    QTest::newRow("WYSE50 becomes Linux") << 17 << 11;
+    QTest::newRow("WYSE50 stays") << 17 << 17;
+    QTest::newRow("WYSE60-25 stays") << 19 << 19;
+    QTest::newRow("ADM1 stays") << 0 << 0;
     QTest::newRow("IBM3151 becomes Linux") << 20 << 11;
     QTest::newRow("TV925 becomes Linux") << 8 << 11;
     QTest::newRow("IBM TN3270 becomes Linux") << 25 << 11;
@@ -415,7 +417,7 @@ void KelKCFEditTest::localKeepsASensibleEmulation()
     if (before == 25) {
         // 3270 turns Local off; leaving it for another emulation is the way back.
         QVERIFY(!e->ui.localButton->isEnabled());
-        e->ui.emulationCombo->setCurrentText("WYSE50");
+        e->ui.emulationCombo->setCurrentText("TV925");
     }
     e->ui.localButton->click();
     QVERIFY(e->ui.localButton->isChecked());
