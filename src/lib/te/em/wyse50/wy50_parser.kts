@@ -257,6 +257,9 @@ push "\e=\x20\x32\t"
 cursor 0 19
 push "\t"
 cursor 0 19
+push "\r\tA\tB"
+row 0 "        A       B"
+paintcheck
 
 # ESC I: back tab to the previous stop left of the cursor on the same line,
 # column 0 when there is none.
@@ -359,6 +362,18 @@ row 0 "XYbc"
 term wyse50 5x20
 push "abc\r\eqX\erY"
 row 0 "XYbc"
+# At the last column the first inserted character leaves the cursor
+# there; the next one replaces it and wraps.
+term wyse50 5x20
+push "\e=\x20\x33\eq1"
+cursor 0 19
+row 0 "                   1"
+push "2"
+cursor 1 0
+row 0 "                   2"
+push "3"
+row 1 "3"
+paintcheck
 # adm1 has neither; on tvi912 ESC q is an attribute.
 term adm1 5x20
 push "abc\r\eqX"

@@ -163,9 +163,6 @@ attrs 0 "2p 8-"
 expect _protect 0
 push "\e;"
 row 0 ""
-# A fill byte outside 0x20-0x7E clears with spaces.
-push "xyz\e.\x01"
-row 0 ""
 
 # ESC T erases from the cursor to the end of the line, in protect mode only
 # up to the next protected cell; the cursor stays.

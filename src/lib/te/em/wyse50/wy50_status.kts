@@ -48,6 +48,12 @@ row 0 "IJ"
 push "\ez?last\r"
 row 24 " ABCDEFGH  one       LAB                                               last"
 
+# In 132-column mode a label holds 7 characters.
+term wyse50 24x80
+push "\e`;\ez0ABCDEFGHIJ"
+row 24 " ABCDEFG"
+row 0 "HIJ"
+
 # Without room for a status line the text vanishes and nothing changes.
 term wyse50 250x80
 push "abc\efxyz\rQ"
@@ -72,7 +78,12 @@ expect vstatus 1
 row 0 "A"
 
 # ESC A 1 x (wyse50): an attribute for the status line, placed at its
-# column 0; the main screen keeps its own.
+# column 0 (the status line is made when there is none); the main screen
+# keeps its own.
+term wyse50 24x80
+push "\eA18"
+expect vstatus 1
+attrs 24 "1upe 79u"
 term wyse50 24x80
 push "\efab\r\eA14"
 attrs 24 "1rpe 79r"

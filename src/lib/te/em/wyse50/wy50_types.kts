@@ -71,10 +71,10 @@ expect _protect 0
 
 # A reset puts the parser back to its ground state and graphics off.
 term wyse50 24x80
-push "\e=\x25\eH\x02"
+push "\eH\x02\e=\x25"
 reset
 expect _emstate 0
 expect _vcharset 0
 expect vlines 24
-push "0"
+push "\x1e0"
 row 0 "0"

@@ -57,7 +57,7 @@ row 0 "a bc"
 cursor 0 4
 
 # Bytes without a meaning after ESC do nothing.
-term wyse60 5x20
+term wyse60 5x40
 push "\e!A\e\x40B\eDC\e]D\e^E\e_F\ekG\elH\emI\e$J\e<K\e>L\eVM\eXN\ebO\egP\enQ\eoR\euS\evT\e|U\e}V"
 row 0 "ABCDEFGHIJKLMNOPQRSTUV"
 term wyse60-25 5x20
@@ -77,9 +77,9 @@ row 0 "xabc"
 # the Wyse 50 (bit 0 invisible alone, 1 blink, 2 reverse, 3 underline,
 # 6 dim).
 push "\eG8\eG/d\eGAe\eG_f"
-attrs 0 "4- 3u 13-"
+attrs 0 "1- 2r 1- 3u 13-"
 push "\eGpg\eG<h\eG2i\eG1j\eG0k"
-attrs 0 "4- 3u 1b 1ur 1k 1i 9-"
+attrs 0 "1- 2r 1- 3u 1b 1ur 1k 1i 9-"
 row 0 "xabcdefghi k"
 paintcheck
 
@@ -169,6 +169,7 @@ push "\e2\r\ei"
 cursor 0 16
 push "\e3\r\ei"
 cursor 1 0
+paintcheck
 
 # Back tab (ESC I): the nearest stop left of the cursor, column 0 when
 # there is none; from column 0 the search goes on at the end of the
@@ -230,6 +231,29 @@ row 0 "XYabc"
 push "\erZ"
 expect _vinsmode 0
 row 0 "XYZbc"
+
+# Insert mode at the last column: the first character leaves the cursor
+# there, the next one replaces it and wraps.
+term wyse60 5x20
+push "\e=\x20\x33\eq1"
+cursor 0 19
+push "2"
+cursor 1 0
+row 0 "                   2"
+
+# Monitor mode (ESC U): controls and ESC are shown (spaces in the Wyse
+# table); ESC X or ESC u ends it.
+term wyse60 5x20
+push "\eUa\r\eGb\eXc\eU\x01\eud"
+row 0 "a  Gbc d"
+expect _emstate 0
+
+# ESC 0x60: how protected cells are shown.
+term wyse60 5x20
+push "\e`7"
+expect _protrev 0x100000
+push "\e`A"
+expect _protrev 0
 
 # ESC F takes text up to CR without showing it; ESC x drops one byte;
 # ESC { homes the cursor.

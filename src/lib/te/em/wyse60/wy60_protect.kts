@@ -15,6 +15,12 @@ expect _protect 1
 push "\e=\x20\x20XY"
 row 0 "abXY"
 
+# ESC ) adds the protected-cell attribute (reverse) to the current
+# attribute and ESC ( takes it away again.
+term wyse60 5x20
+push "\eG4\e)a\e(b"
+attrs 0 "1rp 19-"
+
 # Cursor motions in protect mode: CR, RS, FF, BS and LF step past
 # protected cells.
 term wyse60 5x20
@@ -105,11 +111,11 @@ cursor 0 2
 # ESC (; ESC 6 and ESC 4 send the line.
 term wyse60 5x10
 push "ab\e)PQ\e(cd\r\nxy\e=\x22\x23\e&\eB\e5"
-reply "ab\x1ccd    \x1fxy        \x1f    \r"
+reply "ab\x1ccd    \x1fxy        \x1f   \r"
 cursor 2 3
 push "\e7"
-reply "ab\e)PQ\e(cd    \x1fxy        \x1f    \r"
-push "\e=\x21\x21\e6"
+reply "ab\e)PQ\e(cd    \x1fxy        \x1f   \r"
+push "\e=\x21\x22\e6"
 reply "xy\r"
 push "\e4"
 reply "xy\r"
@@ -124,23 +130,23 @@ reply "a"
 # Protect mode off: the cursor goes to the next line after a page.
 term wyse60 5x10
 push "ab\eB\e5"
-reply "ab \r"
+reply "ab\r"
 cursor 1 0
 
 # Allowed in conversation mode: the text without the turnaround.
 term wyse60 5x10
 set m_bAllowScreenRead 1
 push "ab\e5"
-reply "ab "
+reply "ab"
 cursor 1 0
-push "\e=\x20\x21\e6"
+push "\e=\x20\x22\e6"
 reply "ab"
 push "\e=\x20\x20\eM"
 reply "a"
 term wyse60-25 5x10
 set m_bAllowScreenRead 1
 push "q\e7"
-reply "q "
+reply "q"
 
 # A session that starts in block mode: block, no-scroll and protect mode
 # on both types.

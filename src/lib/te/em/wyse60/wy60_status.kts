@@ -44,6 +44,22 @@ push "\ez0ABCDEFGHIJK"
 row 24 "ABCDEFGHI one                 three"
 row 0 "JK"
 
+# In 132-column mode a label holds 7 characters; without room for a
+# status line the text vanishes.
+term wyse60 24x80
+push "\e`;\ez1ABCDEFGHIJ"
+row 24 "          ABCDEFG"
+row 0 "HIJ"
+term wyse60 250x80
+push "ab\efxyz\rQ"
+row 0 "abQ"
+expect vstatus 0
+# ESC A 1 makes the status line when there is none.
+term wyse60 24x80
+push "\eA14"
+expect vstatus 1
+attrs 24 "80r"
+
 # On wyse60-25 status text is discarded: nothing is shown, the cursor
 # stays, no status line appears; ESC h does nothing.
 term wyse60-25 25x80
