@@ -617,3 +617,15 @@ term adm1 5x20
 push "\eAhidden\eBshown"
 row 0 "shown"
 expect _emstate 0
+
+# With parity masking the bytes lose bit 7, except in block mode.
+term wyse50 5x20
+set _vmaskpar 1
+push "\xc1\xb3"
+row 0 "A3"
+push "\eB\xc1"
+row 0 "A3┴"
+term tvi912 5x20
+set maskpar 1
+reset
+expect _vmaskpar 1

@@ -346,3 +346,12 @@ push "\ed#"
 expect _ptype 1
 push "no\x14e"
 row 0 "abcde"
+
+# The Wyse 60 never masks parity by configuration; a host byte with bit 7
+# shows the host code page.
+term wyse60 5x20
+set maskpar 1
+reset
+expect _vmaskpar 0
+push "\x1e\xc1\xb3"
+row 0 "┴│"
