@@ -355,3 +355,11 @@ reset
 expect _vmaskpar 0
 push "\x1e\xc1\xb3"
 row 0 "┴│"
+
+# A page address line past the screen counts again from the top, 32 lines
+# at a time, and what is left below the top line stays on it.
+term wyse60 24x80
+push "\e-0\x3e\x25"
+cursor 0 5
+push "\e-0\x5a\x25"
+cursor 10 5

@@ -4,7 +4,7 @@
 # cursor skip them and SUB clears only the unprotected cells.
 term wyse60 5x20
 push "\e)ab\e(cd"
-attrs 0 "2rp 18-"
+attrs 0 "2p 18-"
 expect _dimattr 0
 push "\e&\x1e"
 cursor 0 2
@@ -15,11 +15,15 @@ expect _protect 1
 push "\e=\x20\x20XY"
 row 0 "abXY"
 
-# ESC ) adds the protected-cell attribute (reverse) to the current
-# attribute and ESC ( takes it away again.
+# ESC ) and ESC ( only say whether written characters are protected: the
+# current attribute stays as ESC G set it, and protected cells take their
+# look (ESC ` 6, 7, A) when they are drawn, so a later change of that look
+# reaches them all.
 term wyse60 5x20
 push "\eG4\e)a\e(b"
-attrs 0 "1rp 19-"
+attrs 0 "1rp 1r 18-"
+push "\e`A"
+paintcheck
 
 # Cursor motions in protect mode: CR, RS, FF, BS and LF step past
 # protected cells.
@@ -94,7 +98,7 @@ row 0 "=========="
 term wyse60 3x20
 push "012345\e)PQ\e(xyz\eG4\e&\e=\x20\x22\eT"
 row 0 "01    PQxyz"
-attrs 0 "6- 2rp 12-"
+attrs 0 "6- 2p 12-"
 cursor 0 2
 push "\e'\etw"
 row 0 "01w"

@@ -178,9 +178,10 @@ void wy60pageaddr(LPTE lpte, int page, int line, int column)
     if (wy_onstatus(lpte)) return;
     selpage(lpte, (page & 7) == 7 ? 1 : page & 7, 1);
     if (line >= 32 && lpte->vlines > 0) {
-        // Lines past the screen count again from the top, 32 at a time.
+        // Lines past the screen count again from the top, 32 at a time
+        // (cpos keeps what is left on the screen).
         int l = line - 32;
-        while (l >= lpte->vlines && l >= 32) l -= 32;
+        while (l >= lpte->vlines) l -= 32;
         cpos(lpte, l, lpte->vdestcol);
     }
     if (column >= 32) cpos(lpte, lpte->vdestline, column - 32 < lpte->vcols ? column - 32 : lpte->vcols - 1);
