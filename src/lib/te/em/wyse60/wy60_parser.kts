@@ -361,5 +361,5 @@ row 0 "┴│"
 term wyse60 24x80
 push "\e-0\x3e\x25"
 cursor 0 5
-push "\e-0\x5a\x25"
+push "\e-0\x4a\x25"
 cursor 10 5
