@@ -19,7 +19,7 @@
 #include "vid/vid.h"
 
 const TEPROC wy50proc = {wy50emout, wy50emkey, wy50emblk, wy50eminit, nullptr};
-const WyFamily wy50family = {wy50tvout, wy50resetstat, true};
+const WyFamily wy50family = {wy50tvout, wy50resetstat, true, 2};
 
 namespace {
 
@@ -32,42 +32,24 @@ const WyType kTypes[] = {
     {"adm1", VE_ADM1}, {"tvi912", VE_TVI912}, {"tvi925", VE_TVI925}, {"tvi950", VE_TVI950}, {"wyse50", VE_WYSE50},
 };
 
-// Parser states (`_emstate`), numbered as the escape table names them.
+// Parser states (`_emstate`) of this family's own; wy_state takes the
+// shared ones (WS_*).
 enum : int {
-    S_GROUND = 0,
-    S_ESC = 1,
-    S_ADDRLINE = 2,    // ESC = line
-    S_ADDRCOL = 3,     // ESC = / ESC ] column
+    S_GROUND = WS_GROUND,
+    S_ESC = WS_ESC,
     S_ATTR = 4,        // ESC G
-    S_FILL = 5,        // ESC . (wyse50)
-    S_CURSOR = 6,      // ESC . (others)
-    S_FEATURE = 7,     // ESC ` (wyse50)
-    S_AREA = 8,        // ESC A (wyse50)
-    S_AREAATTR = 9,
+    S_CURSOR = 6,      // ESC . (all but wyse50)
     S_BANG = 10,       // ESC !
-    S_IGNORE = 11,     // ESC F: text up to CR or ESC
     S_DROP = 12,       // ESC x, ESC -, ESC w 0x40: one byte dropped
-    S_DECLINE = 13,    // ESC a (wyse50)
-    S_DECCOL = 14,
     S_PROGSEL = 15,    // ESC z (wyse50)
     S_PROGTEXT = 16,
     S_PROGOTHER = 17,
     S_PRTCHAR = 18,    // ESC p (tvi912, tvi925)
-    S_GRAPHIC = 19,    // ESC H (wyse50)
     S_AUX = 20,        // ESC d (wyse50)
-    S_MONITOR = 21,    // ESC U
-    S_MONESC = 22,
     S_PAGE = 28,       // ESC w (wyse50)
 };
 
 bool Is(LPTE lpte, int bits) { return wy_is(lpte, bits); }
-
-// A control or DEL shown as a graphics character, once.
-void ShowGraphic(LPTE lpte, int byte)
-{
-    lpte->_vcharset = 2;
-    wy50tvout(lpte, byte, 0);
-}
 
 void StatusText(LPTE lpte) { wy50statbegin(lpte, 1, lpte->vcols > 80 ? 131 : 79); }
 
@@ -92,62 +74,12 @@ void Attribute(LPTE lpte, int code)
     else vset925(lpte, tvcalcattr(code));
 }
 
-void CursorType(LPTE lpte, int digit)
-{
-    if (digit < '0' || digit > '5') return;
-    vidcurtype(lpte, digit - '0', 0);
-    if (digit >= '1' && digit <= '4') lpte->_conf_cursor = digit - '1';
-}
-
-void ProtectLook(LPTE lpte, CHATTR look)
-{
-    lpte->_protrev = look;
-    vredraw(lpte);
-}
-
-void Feature(LPTE lpte, int byte)
-{
-    switch (byte) {
-    case '0': case '2': case '3': case '4': CursorType(lpte, byte); break;
-    case '1': vidcurtype(lpte, 5, 0); break;
-    case '5':
-        vidcurtype(lpte, 1, 0);
-        lpte->_conf_cursor = 0;
-        break;
-    case '6': ProtectLook(lpte, CA_REVERSE); break;
-    case '7': ProtectLook(lpte, CA_BOLD); break;
-    case 'A': ProtectLook(lpte, 0); break;
-    case ':': set132col(lpte, 0x100); vredraw(lpte); break;
-    case ';': set132col(lpte, 0x1FF); vredraw(lpte); break;
-    default: break;
-    }
-}
-
-void Fill(LPTE lpte, int byte)
-{
-    if (byte < 0x20 || byte > 0x7E) return;
-    lpte->_clearto = static_cast<CHATTR>(byte);
-    wy_clear(lpte);
-    lpte->_clearto = 0x20;
-    lpte->_protect = 0;
-}
-
 void Page(LPTE lpte, int byte)
 {
     if (byte == 'B') selprev(lpte);
     else if (byte == 'C') selnext(lpte);
     else if (byte == 0x40) lpte->_emstate = S_DROP;
     else selpage(lpte, (byte & 7) == 7 ? 1 : byte & 7, 1);
-}
-
-void Monitor(LPTE lpte, int byte)
-{
-    if (byte == WY_ESC) {
-        lpte->_emstate = S_MONESC;
-        return;
-    }
-    if (byte < 0x20 || byte == WY_DEL) ShowGraphic(lpte, byte);
-    else wy50tvout(lpte, byte, 0);
 }
 
 void LabelOrKey(LPTE lpte, int sel)
@@ -174,7 +106,7 @@ void Escape(LPTE lpte, int c)
     const bool wyse50 = Is(lpte, VE_WYSE50);
     const bool tvi912 = Is(lpte, VE_TVI912);
     if (c < 0x20) {
-        ShowGraphic(lpte, c);
+        wy_showgraphic(lpte, c);
         return;
     }
     switch (c) {
@@ -201,7 +133,7 @@ void Escape(LPTE lpte, int c)
         break;
     case ',': wy_clearprotected(lpte); break;
     case '-': lpte->_emstate = S_DROP; break;
-    case '.': lpte->_emstate = wyse50 ? S_FILL : S_CURSOR; break;
+    case '.': lpte->_emstate = wyse50 ? static_cast<int>(WS_FILL) : S_CURSOR; break;
     case '/': wy_report(lpte, true); break;
     case '?': wy_report(lpte, false); break;
     case '0': if (wyse50) wy_cleartabs(lpte); break;
@@ -212,25 +144,25 @@ void Escape(LPTE lpte, int c)
     case '5': wy_hostsend(lpte, 0, CA_PROTECT); break;
     case '6': wy_hostsend(lpte, 1, 0); break;
     case '7': wy_hostsend(lpte, 0, 0); break;
-    case '8': case '9': if (!Is(lpte, VE_TVI950)) ShowGraphic(lpte, c == '8' ? 0x22 : 0x23); break;
+    case '8': case '9': if (!Is(lpte, VE_TVI950)) wy_showgraphic(lpte, c == '8' ? 0x22 : 0x23); break;
     case ':':
         if (Is(lpte, VE_ADM1)) wy_clrall(lpte, 1);
         else wy_clear(lpte);
         break;
     case ';': wy_clear(lpte); break;
-    case '=': lpte->_emstate = S_ADDRLINE; break;
+    case '=': lpte->_emstate = WS_ADDRLINE; break;
     case 0x40: if (Is(lpte, VE_TVI)) wy_startprint(lpte, 6, 3); break;
     case 'A':
-        if (wyse50) lpte->_emstate = S_AREA;
+        if (wyse50) lpte->_emstate = WS_AREA;
         else if (Is(lpte, VE_ADM1)) wy_startprint(lpte, PR_PRINTING, 0);
         break;
     case 'B': if (!Is(lpte, VE_ADM1)) lpte->_blokmode = 1; break;
     case 'C': lpte->_blokmode = 0; break;
     case 'D': if (!wyse50) lpte->_blokmode = 2; break;
     case 'E': if (!wy_onstatus(lpte)) viline(lpte, lpte->vdestline); break;
-    case 'F': lpte->_emstate = S_IGNORE; break;
+    case 'F': lpte->_emstate = WS_IGNORE; break;
     case 'G': lpte->_emstate = S_ATTR; break;
-    case 'H': if (wyse50) lpte->_emstate = S_GRAPHIC; break;
+    case 'H': if (wyse50) lpte->_emstate = WS_GRAPHIC; break;
     case 'I': wy_lcmove(lpte, WM_BACKTAB | WM_PROTECT); break;
     case 'J': if (Is(lpte, VE_TVI9X5 | VE_WYSE50)) selprev(lpte); break;
     case 'K':
@@ -246,25 +178,25 @@ void Escape(LPTE lpte, int c)
     case 'S': wy_hostsend(lpte, 2, CA_PROTECT); break;
     case 's': wy_hostsend(lpte, 2, 0); break;
     case 'T': case 't': wy_ersunpeol(lpte); break;
-    case 'U': lpte->_emstate = S_MONITOR; break;
+    case 'U': lpte->_emstate = WS_MONITOR; break;
     case 'W': vdelete(lpte, 1); break;
     case 'Y': case '[': case '\\': case 'y': vclreos(lpte, lpte->vdestline, lpte->vdestcol); break;
     case ']':
         if (!wyse50) {
             lpte->_vtmpint = lpte->vdestline;
-            lpte->_emstate = S_ADDRCOL;
+            lpte->_emstate = WS_ADDRCOL;
         }
         break;
     case '^': if (tvi912) vset925(lpte, CA_BLINK); break;
     case '_': if (tvi912) vset925(lpte, CA_INVISIBLE); break;
     case 0x60:
         if (Is(lpte, VE_TVI9X5)) wy_startprint(lpte, PR_PRINTING, 2);
-        else if (wyse50) lpte->_emstate = S_FEATURE;
+        else if (wyse50) lpte->_emstate = WS_FEATURE;
         break;
     case 'a':
         if (wyse50) {
             lpte->_vtmpint = 0;
-            lpte->_emstate = S_DECLINE;
+            lpte->_emstate = WS_DECLINE;
         }
         break;
     case 'd': if (wyse50) lpte->_emstate = S_AUX; break;
@@ -300,11 +232,7 @@ void Control(LPTE lpte, int c)
     case WY_BEL: vbell(lpte); break;
     case WY_BS: wy_lcmove(lpte, WM_LEFT | WM_PROTECT); break;
     case WY_HT: wy_lcmove(lpte, Is(lpte, VE_ADM1) ? WM_HOME | WM_PROTECT : WM_TAB | WM_PROTECT); break;
-    case WY_LF:
-        if (wy_onstatus(lpte)) break;
-        newline(lpte);
-        if (lpte->_protect) wy_protmove(lpte, 1);
-        break;
+    case WY_LF: wy_linefeed(lpte, false); break;
     case WY_VT: wy_lcmove(lpte, WM_UP); break;
     case WY_FF: wy_lcmove(lpte, WM_RIGHT | WM_PROTECT); break;
     case WY_CR: wy_lcmove(lpte, WM_CR | WM_PROTECT); break;
@@ -325,12 +253,7 @@ void Control(LPTE lpte, int c)
         break;
     case WY_ESC: lpte->_emstate = S_ESC; break;
     case WY_RS: wy_lcmove(lpte, WM_HOME | WM_PROTECT); break;
-    case WY_US:
-        if (wy_onstatus(lpte)) break;
-        lpte->vdestcol = 0;
-        newline(lpte);
-        if (lpte->_protect) wy_protmove(lpte, 1);
-        break;
+    case WY_US: wy_linefeed(lpte, true); break;
     default: break;
     }
 }
@@ -339,24 +262,12 @@ void Argument(LPTE lpte, int c)
 {
     int state = lpte->_emstate;
     lpte->_emstate = S_GROUND;
+    if (wy_state(lpte, state, c)) return;
     switch (state) {
     case S_ESC: Escape(lpte, c); break;
-    case S_ADDRLINE:
-        lpte->_vtmpint = c > 32 ? c - 32 : 0;
-        lpte->_emstate = S_ADDRCOL;
-        break;
-    case S_ADDRCOL:
-        if (!wy_onstatus(lpte)) cpos(lpte, lpte->_vtmpint, c > 32 ? c - 32 : 0);
-        break;
     case S_ATTR: Attribute(lpte, c); break;
-    case S_FILL: Fill(lpte, c); break;
-    case S_CURSOR: CursorType(lpte, c); break;
-    case S_FEATURE: Feature(lpte, c); break;
-    case S_AREA:
-        lpte->_vtmpint = c;
-        lpte->_emstate = S_AREAATTR;
-        break;
-    case S_AREAATTR:
+    case S_CURSOR: wy_cursortype(lpte, c); break;
+    case WS_AREAATTR:
         if (lpte->_vtmpint == '0') Attribute(lpte, c);
         else if (lpte->_vtmpint == '1') StatusAttr(lpte, c);
         break;
@@ -368,27 +279,6 @@ void Argument(LPTE lpte, int c)
             la = c == '1' ? (la & 0x80) : (la | 0x7F);
         }
         break;
-    case S_IGNORE:
-        if (c == WY_ESC) lpte->_emstate = S_ESC;
-        else if (c != WY_CR) lpte->_emstate = S_IGNORE;
-        break;
-    case S_DECLINE:
-        if (c >= '0' && c <= '9') wy_adddigit(&lpte->_vtmpint, c - '0');
-        if ((c >= '0' && c <= '9') || c == ' ') {
-            lpte->_emstate = S_DECLINE;
-        } else if (c == 'R' && !wy_onstatus(lpte)) {
-            lpte->_vtmpint = teclamp(lpte->_vtmpint, 1, lpte->vlines);
-            lpte->vdestline = lpte->_vtmpint - 1;
-            cgoto(lpte);
-            lpte->_vtmpkey = 0;
-            lpte->_emstate = S_DECCOL;
-        }
-        break;
-    case S_DECCOL:
-        if (c >= '0' && c <= '9') wy_adddigit(&lpte->_vtmpkey, c - '0');
-        if ((c >= '0' && c <= '9') || c == ' ') lpte->_emstate = S_DECCOL;
-        else if (c == 'C' && !wy_onstatus(lpte)) cpos(lpte, lpte->_vtmpint - 1, (lpte->_vtmpkey < 1 ? 1 : lpte->_vtmpkey) - 1);
-        break;
     case S_PROGSEL: LabelOrKey(lpte, c); break;
     case S_PROGTEXT:
         if (!wy_keytext_byte(lpte, c, KeySlot(lpte->_vtmpint), false)) lpte->_emstate = S_PROGTEXT;
@@ -398,22 +288,7 @@ void Argument(LPTE lpte, int c)
         else if (c != WY_CR && c != WY_DEL) lpte->_emstate = S_PROGOTHER;
         break;
     case S_PRTCHAR: lpte->_prtchar = c; break;
-    case S_GRAPHIC:
-        if (c == WY_STX) lpte->_vcharset = 1;
-        else if (c == WY_ETX) lpte->_vcharset = 0;
-        else ShowGraphic(lpte, c);
-        break;
     case S_AUX: wy_auxsel(lpte, c); break;
-    case S_MONITOR:
-        lpte->_emstate = S_MONITOR;
-        Monitor(lpte, c);
-        break;
-    case S_MONESC:
-        if (c == 'X' || c == 'u') break;
-        lpte->_emstate = S_MONITOR;
-        ShowGraphic(lpte, WY_ESC);
-        Monitor(lpte, c);
-        break;
     case S_PAGE: Page(lpte, c); break;
     default: break;  // the dropped byte of ESC x, ESC - and ESC w 0x40
     }

@@ -53,6 +53,8 @@ struct WyFamily {
     // Attributes live in cells (the Wyse 50 family) rather than in the
     // current attribute (the Wyse 60).
     bool embedded;
+    // The `_vcharset` value that shows the next character as graphics.
+    int oneshot;
 };
 extern const WyFamily wy50family;
 extern const WyFamily wy60family;
@@ -165,6 +167,49 @@ void wy_settab(LPTE lpte, bool on);
 void wy_cleartabs(LPTE lpte);
 // Decimal addresses (ESC a): digits accumulate, saturating.
 void wy_adddigit(int32_t* value, int digit);
+
+// ---------------------------------------------------------------------------
+// wyctl.cpp (shared)
+
+// Parser states (`_emstate`) both families number alike and handle in
+// wy_state.
+enum : int {
+    WS_GROUND = 0,
+    WS_ESC = 1,
+    WS_ADDRLINE = 2,  // ESC = line
+    WS_ADDRCOL = 3,   // ESC = / ESC ] column
+    WS_FILL = 5,      // ESC . fill byte (Wyse 50, Wyse 60)
+    WS_FEATURE = 7,   // ESC ` screen feature
+    WS_AREA = 8,      // ESC A area, then its attribute (state 9)
+    WS_AREAATTR = 9,
+    WS_IGNORE = 11,   // ESC F: text up to CR or ESC
+    WS_DECLINE = 13,  // ESC a line R
+    WS_DECCOL = 14,   // column C
+    WS_GRAPHIC = 19,  // ESC H
+    WS_MONITOR = 21,  // ESC U: every byte shown
+    WS_MONESC = 22,   // ESC in monitor mode
+};
+// One byte in one of those states (the parser has set `_emstate` to 0);
+// false for a state of the emulation's own.
+bool wy_state(LPTE lpte, int state, int c);
+
+// ESC . digit: the caret shape.
+void wy_cursortype(LPTE lpte, int digit);
+// ESC ` byte: caret, the look of protected cells, 80/132 columns.
+void wy_feature(LPTE lpte, int byte);
+// ESC . byte: clear to a fill byte.
+void wy_fill(LPTE lpte, int byte);
+// The digits of ESC a line R column C (line, or with `column` the column):
+// true while the sequence goes on.
+bool wy_decaddr(LPTE lpte, int c, bool column);
+// A byte shown once as a graphics character.
+void wy_showgraphic(LPTE lpte, int byte);
+// A byte in monitor mode (`afteresc`: it follows an ESC there); sets the
+// parser state.
+void wy_monitor(LPTE lpte, int byte, bool afteresc);
+// LF (and with `column0` US): the next line, then in protect mode on to
+// the next unprotected cell.
+void wy_linefeed(LPTE lpte, bool column0);
 
 // ---------------------------------------------------------------------------
 // wysend.cpp (shared)

@@ -15,7 +15,7 @@
 #include "vid/vid.h"
 
 const TEPROC wy60proc = {wy60emout, wy60emkey, wy50emblk, wy60eminit, nullptr};
-const WyFamily wy60family = {wy60tvout, wy60resetstat, false};
+const WyFamily wy60family = {wy60tvout, wy60resetstat, false, 3};
 
 namespace {
 
@@ -30,23 +30,16 @@ const Wy60Type kTypes[] = {
     {"wyse60-25", VE_WYSE60_25, 0x05},
 };
 
-// Parser states (`_emstate`).
+// Parser states (`_emstate`) of the Wyse 60's own; wy_state takes the
+// shared ones (WS_*).
 enum : int {
-    S_GROUND = 0,
-    S_ESC = 1,
-    S_ADDRLINE = 2, S_ADDRCOL = 3,  // ESC = line column
+    S_GROUND = WS_GROUND,
+    S_ESC = WS_ESC,
     S_ATTR = 4,                     // ESC G
-    S_FILL = 5,                     // ESC .
-    S_FEATURE = 7,                  // ESC `
-    S_AREA = 8, S_AREAATTR = 9,     // ESC A
-    S_IGNORE = 11,                  // ESC F: text up to CR or ESC
     S_DROP = 12,                    // ESC x, ESC c 1-7: one byte dropped
-    S_DECLINE = 13, S_DECCOL = 14,  // ESC a
     S_PROGSEL = 15,                 // ESC z
     S_PROGTEXT = 16,
     S_PROGOTHER = 17,
-    S_GRAPHIC = 19,                 // ESC H
-    S_MONITOR = 21, S_MONESC = 22,  // ESC U
     S_BANKS = 23,                   // ESC c
     S_TOEM = 24,                    // ESC c A: bytes dropped up to EM
     S_PERSONALITY = 25,             // ESC ~
@@ -61,19 +54,12 @@ enum : int {
     S_STATUSF = 39,                 // ESC f: the status line starts at the next byte
 };
 
-constexpr int kOneShot = 3;
 // _termtmps: [0] bytes collected or to drop, [1] the selector, [2]-[3]
 // arguments, [4] -1 while status text is discarded, [5] a third argument.
 constexpr int T_COUNT = 0, T_SEL = 1, T_ARG1 = 2, T_ARG2 = 3, T_DISCARD = 4, T_ARG3 = 5;
 
 bool Is25(LPTE lpte) { return wy_is(lpte, VE_WYSE60_25); }
 int Width132(LPTE lpte, int narrow, int wide) { return lpte->vcols > 80 ? wide : narrow; }
-
-void ShowGraphic(LPTE lpte, int byte)
-{
-    lpte->_vcharset = kOneShot;
-    wy60tvout(lpte, byte, 0);
-}
 
 void SetAttr(LPTE lpte, CHATTR visual) { EmSetAttr(lpte, (lpte->_vcurattr & ~WY_VISUAL) | visual); }
 
@@ -170,56 +156,6 @@ void RemoveStatus(LPTE lpte)
 
 // ---------------------------------------------------------------------------
 // The parser
-
-void CursorType(LPTE lpte, int digit)
-{
-    if (digit < '0' || digit > '5') return;
-    vidcurtype(lpte, digit - '0', 0);
-    if (digit >= '1' && digit <= '4') lpte->_conf_cursor = digit - '1';
-}
-
-void ProtectLook(LPTE lpte, CHATTR look)
-{
-    lpte->_protrev = look;
-    vredraw(lpte);
-}
-
-void Feature(LPTE lpte, int byte)
-{
-    switch (byte) {
-    case '0': case '2': case '3': case '4': CursorType(lpte, byte); break;
-    case '1': vidcurtype(lpte, 5, 0); break;
-    case '5':
-        vidcurtype(lpte, 1, 0);
-        lpte->_conf_cursor = 0;
-        break;
-    case '6': ProtectLook(lpte, CA_REVERSE); break;
-    case '7': ProtectLook(lpte, CA_BOLD); break;
-    case 'A': ProtectLook(lpte, 0); break;
-    case ':': set132col(lpte, 0x100); vredraw(lpte); break;
-    case ';': set132col(lpte, 0x1FF); vredraw(lpte); break;
-    default: break;
-    }
-}
-
-void Fill(LPTE lpte, int byte)
-{
-    if (byte < 0x20 || byte > 0x7E) return;
-    lpte->_clearto = static_cast<CHATTR>(byte);
-    wy_clear(lpte);
-    lpte->_clearto = 0x20;
-    lpte->_protect = 0;
-}
-
-void Monitor(LPTE lpte, int byte)
-{
-    if (byte == WY_ESC) {
-        lpte->_emstate = S_MONESC;
-        return;
-    }
-    if (byte < 0x20 || byte == WY_DEL) ShowGraphic(lpte, byte);
-    else wy60tvout(lpte, byte, 0);
-}
 
 void Collect(LPTE lpte, int state, int count)
 {
@@ -322,7 +258,7 @@ void Escape(LPTE lpte, int c)
 {
     lpte->_emstate = S_GROUND;
     if (c < 0x20) {
-        if (c != WY_CR) ShowGraphic(lpte, c);
+        if (c != WY_CR) wy_showgraphic(lpte, c);
         return;
     }
     switch (c) {
@@ -344,7 +280,7 @@ void Escape(LPTE lpte, int c)
     case '+': wy_clrall(lpte, 0); break;
     case ',': wy_clearprotected(lpte); break;
     case '-': Collect(lpte, S_PAGEADDR, 0); break;
-    case '.': lpte->_emstate = S_FILL; break;
+    case '.': lpte->_emstate = WS_FILL; break;
     case '/': wy_report(lpte, true); break;
     case '?': wy_report(lpte, false); break;
     case '0': case '3': wy_cleartabs(lpte); break;
@@ -354,19 +290,19 @@ void Escape(LPTE lpte, int c)
     case '5': wy_hostsend(lpte, 0, CA_PROTECT); break;
     case '6': wy_hostsend(lpte, 1, 0); break;
     case '7': wy_hostsend(lpte, 0, 0); break;
-    case '8': ShowGraphic(lpte, 0x22); break;
-    case '9': ShowGraphic(lpte, 0x23); break;
+    case '8': wy_showgraphic(lpte, 0x22); break;
+    case '9': wy_showgraphic(lpte, 0x23); break;
     case ':': case ';': wy_clear(lpte); break;
-    case '=': lpte->_emstate = S_ADDRLINE; break;
-    case 'A': lpte->_emstate = S_AREA; break;
+    case '=': lpte->_emstate = WS_ADDRLINE; break;
+    case 'A': lpte->_emstate = WS_AREA; break;
     case 'B': lpte->_blokmode = 1; break;
     case 'C': lpte->_blokmode = 0; break;
     case 'E': if (!wy_onstatus(lpte)) viline(lpte, lpte->vdestline); break;
     case 'R': if (!wy_onstatus(lpte)) vdline(lpte, lpte->vdestline); break;
-    case 'F': lpte->_emstate = S_IGNORE; break;
+    case 'F': lpte->_emstate = WS_IGNORE; break;
     case 'f': lpte->_emstate = S_STATUSF; break;
     case 'G': lpte->_emstate = S_ATTR; break;
-    case 'H': lpte->_emstate = S_GRAPHIC; break;
+    case 'H': lpte->_emstate = WS_GRAPHIC; break;
     case 'I': wy_lcmove(lpte, WM_BACKTAB | WM_PROTECT); break;
     case 'i': wy_lcmove(lpte, WM_TAB | WM_PROTECT); break;
     case 'J': selprev(lpte); break;
@@ -380,13 +316,13 @@ void Escape(LPTE lpte, int c)
     case 'S': wy_hostsend(lpte, 2, CA_PROTECT); break;
     case 's': wy_hostsend(lpte, 2, 0); break;
     case 'T': case 't': wy_ersunpeol(lpte); break;
-    case 'U': lpte->_emstate = S_MONITOR; break;
+    case 'U': lpte->_emstate = WS_MONITOR; break;
     case 'Y': case '[': case '\\': case 'y': vclreos(lpte, lpte->vdestline, lpte->vdestcol); break;
     case 'Z': lpte->_emstate = S_PROG2; break;
-    case 0x60: lpte->_emstate = S_FEATURE; break;
+    case 0x60: lpte->_emstate = WS_FEATURE; break;
     case 'a':
         lpte->_vtmpint = 0;
-        lpte->_emstate = S_DECLINE;
+        lpte->_emstate = WS_DECLINE;
         break;
     case 'c': lpte->_emstate = S_BANKS; break;
     case 'd': lpte->_emstate = S_AUX; break;
@@ -410,11 +346,7 @@ void Control(LPTE lpte, int c)
     case WY_BEL: vbell(lpte); break;
     case WY_BS: wy_lcmove(lpte, WM_LEFT | WM_PROTECT); break;
     case WY_HT: wy_lcmove(lpte, WM_TAB | WM_PROTECT); break;
-    case WY_LF:
-        if (wy_onstatus(lpte)) break;
-        newline(lpte);
-        if (lpte->_protect) wy_protmove(lpte, 1);
-        break;
+    case WY_LF: wy_linefeed(lpte, false); break;
     case WY_VT: wy_lcmove(lpte, WM_UP); break;
     case WY_FF: wy_lcmove(lpte, WM_RIGHT | WM_PROTECT); break;
     case WY_CR: wy_lcmove(lpte, WM_CR | WM_PROTECT); break;
@@ -424,12 +356,7 @@ void Control(LPTE lpte, int c)
     case WY_SUB: wy_clear(lpte); break;
     case WY_ESC: lpte->_emstate = S_ESC; break;
     case WY_RS: wy_lcmove(lpte, WM_HOME | WM_PROTECT); break;
-    case WY_US:
-        if (wy_onstatus(lpte)) break;
-        lpte->vdestcol = 0;
-        newline(lpte);
-        if (lpte->_protect) wy_protmove(lpte, 1);
-        break;
+    case WY_US: wy_linefeed(lpte, true); break;
     default: break;
     }
 }
@@ -438,51 +365,18 @@ void Argument(LPTE lpte, int c)
 {
     int state = lpte->_emstate;
     lpte->_emstate = S_GROUND;
+    if (wy_state(lpte, state, c)) return;
     switch (state) {
     case S_ESC: Escape(lpte, c); break;
-    case S_ADDRLINE:
-        lpte->_vtmpint = c > 32 ? c - 32 : 0;
-        lpte->_emstate = S_ADDRCOL;
-        break;
-    case S_ADDRCOL:
-        if (!wy_onstatus(lpte)) cpos(lpte, lpte->_vtmpint, c > 32 ? c - 32 : 0);
-        break;
     case S_ATTR: Attribute(lpte, c); break;
-    case S_FILL: Fill(lpte, c); break;
-    case S_FEATURE: Feature(lpte, c); break;
-    case S_AREA:
-        lpte->_vtmpint = c;
-        lpte->_emstate = S_AREAATTR;
-        break;
-    case S_AREAATTR:
+    case WS_AREAATTR:
         if (lpte->_vtmpint == '0') Attribute(lpte, c);
         else if (lpte->_vtmpint == '1') StatusAttr(lpte, c);
-        break;
-    case S_IGNORE:
-        if (c == WY_ESC) lpte->_emstate = S_ESC;
-        else if (c != WY_CR) lpte->_emstate = S_IGNORE;
         break;
     case S_STATUSF:
         StatusBegin(lpte, 0, Width132(lpte, 80, 132));
         if (InStatus(lpte, c)) StatusByte(lpte, c);
         else if (c == WY_ESC) lpte->_emstate = S_ESC;
-        break;
-    case S_DECLINE:
-        if (c >= '0' && c <= '9') wy_adddigit(&lpte->_vtmpint, c - '0');
-        if ((c >= '0' && c <= '9') || c == ' ') {
-            lpte->_emstate = S_DECLINE;
-        } else if (c == 'R' && !wy_onstatus(lpte)) {
-            lpte->_vtmpint = teclamp(lpte->_vtmpint, 1, lpte->vlines);
-            lpte->vdestline = lpte->_vtmpint - 1;
-            cgoto(lpte);
-            lpte->_vtmpkey = 0;
-            lpte->_emstate = S_DECCOL;
-        }
-        break;
-    case S_DECCOL:
-        if (c >= '0' && c <= '9') wy_adddigit(&lpte->_vtmpkey, c - '0');
-        if ((c >= '0' && c <= '9') || c == ' ') lpte->_emstate = S_DECCOL;
-        else if (c == 'C' && !wy_onstatus(lpte)) cpos(lpte, lpte->_vtmpint - 1, (lpte->_vtmpkey < 1 ? 1 : lpte->_vtmpkey) - 1);
         break;
     case S_PROGSEL: LabelOrKey(lpte, c); break;
     case S_PROGTEXT:
@@ -492,21 +386,6 @@ void Argument(LPTE lpte, int c)
         if (c == WY_CR || c == WY_DEL) EmSetAttr(lpte, lpte->_vtmpattr);
         else if (c == WY_ESC) lpte->_emstate = S_ESC;
         else lpte->_emstate = S_PROGOTHER;
-        break;
-    case S_GRAPHIC:
-        if (c == WY_STX) lpte->_vcharset = 1;
-        else if (c == WY_ETX) lpte->_vcharset = 0;
-        else ShowGraphic(lpte, c);
-        break;
-    case S_MONITOR:
-        lpte->_emstate = S_MONITOR;
-        Monitor(lpte, c);
-        break;
-    case S_MONESC:
-        if (c == 'X' || c == 'u') break;
-        lpte->_emstate = S_MONITOR;
-        ShowGraphic(lpte, WY_ESC);
-        Monitor(lpte, c);
         break;
     case S_BANKS: Banks(lpte, c); break;
     case S_TOEM: if (c != WY_EM) lpte->_emstate = S_TOEM; break;
