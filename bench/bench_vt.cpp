@@ -1,10 +1,17 @@
-// Terminal benchmark: our engine against libvterm and libtsm on three
+// Terminal benchmark: our engine against libvterm and libtsm on four
 // seeded, reproducible VT byte streams (vt_streams.h):
 //   mixed  dense text with scrolling, frequent SGR changes, cursor motion
 //          and erases, scroll regions with insert/delete line, some UTF-8
 //          (the stream of earlier runs: same seed, same bytes);
 //   text   lines as `ls --color -lR` or a compiler's log gives them;
-//   app    a full-screen monitor and editor redrawing in place.
+//   app    a full-screen monitor and editor redrawing in place;
+//   forms  a business application's data-entry screens: protected labels,
+//          line-drawn frames, fields, a list scrolled by line insert and
+//          delete, a status line.
+// Then ours alone on wy60, the screens of forms in Wyse 60 sequences, under
+// the Wyse 60 emulation (neither peer has one), at the Wyse 60's own sizes,
+// beside ours on forms made to the same screens: the ratio of the two
+// says what the Wyse parser costs against the VT one for the same work.
 // Each is fed in 64 KiB blocks to the three terminals in the same run, at
 // 80x25 and at 132x60 (columns x lines; 132 columns is the widest screen
 // our engine holds, so the peers run that size too and the ratios compare
@@ -23,8 +30,8 @@
 // scrollback (target: at most 8 MiB for an 80x25 tab). The machine may be
 // busy with other work: only the ratios, measured side by side, mean much.
 //
-//   kestrel-bench-vt [--quick] [--stream mixed|text|app|all] [--mib N]
-//                    [--runs N] [--seed N] [--dump FILE]
+//   kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|all]
+//                    [--mib N] [--runs N] [--seed N] [--dump FILE]
 //
 // --quick feeds small streams once, only to prove that everything runs.
 // --dump FILE writes one stream made for 80x25 (--stream, default mixed)
@@ -58,6 +65,8 @@ struct Screen {
     int lines, cols;
 };
 const Screen kScreens[] = {{"80x25", 25, 80}, {"132x60", 60, 132}};
+// The Wyse 60's screens, each with a status line besides.
+const Screen kWyseScreens[] = {{"80x24", 24, 80}, {"132x43", 43, 132}};
 
 // Calls feed(data, n) for each block of the stream; the seconds it took.
 template <typename Feed>
@@ -241,6 +250,55 @@ void Summary(const std::vector<Result>& results)
     }
 }
 
+// Ours on wy60 at one Wyse 60 screen size, and ours on forms made to the
+// same screens (one line more: its last line is the status line), taking
+// turns. MiB/s of each, 0 when it did not run.
+struct WyseResult {
+    const Screen* screen;
+    double wyse, vt;
+    double sameScreens;  // time for the screens in VT sequences / in Wyse 60 sequences
+};
+
+WyseResult MeasureWyse(const Screen& sc, const Options& o, int vtmode)
+{
+    WyseResult res{&sc, 0, 0, 0};
+    size_t pieces = 0;
+    std::string wy = VtStreamMakeWhole(kWy60Stream, o.bytes, o.seed, sc.lines, sc.cols, &pieces);
+    std::string vt = VtStreamMakePieces(*VtStreamFind("forms"), pieces, o.seed, sc.lines + 1, sc.cols);
+    double bestWy = 0, bestVt = 0;
+    for (int run = 0; run < o.runs; run++) {
+        double a = RunOurs(wy, sc.lines, sc.cols, EM_WYSE60);
+        double b = RunOurs(vt, sc.lines + 1, sc.cols, vtmode);
+        if (a > 0 && (bestWy == 0 || a < bestWy)) bestWy = a;
+        if (b > 0 && (bestVt == 0 || b < bestVt)) bestVt = b;
+    }
+    printf("\nwy60 %s and a status line: %.2f MiB (%zu pieces), seed %llu, best of %d\n", sc.label,
+           wy.size() / kMiB, pieces, static_cast<unsigned long long>(o.seed), o.runs);
+    printf("  libvterm and libtsm have no Wyse emulation: ours alone, beside ours on the same screens in VT\n");
+    if (bestWy > 0) res.wyse = wy.size() / kMiB / bestWy;
+    if (bestVt > 0) res.vt = vt.size() / kMiB / bestVt;
+    if (bestWy > 0 && bestVt > 0) res.sameScreens = bestVt / bestWy;
+    printf("  %-9s %8.1f MiB/s  the \"wyse60\" emulation\n", "ours", res.wyse);
+    printf("  %-9s %8.1f MiB/s  \"%s\", forms at %dx%d: the same screens in VT sequences (%.2f MiB)\n", "ours",
+           res.vt, EmTerminalName(vtmode), sc.cols, sc.lines + 1, vt.size() / kMiB);
+    if (res.sameScreens > 0)
+        printf("  the same screens per second, wyse60 / VT: %.2f\n", res.sameScreens);
+    return res;
+}
+
+void WyseSummary(const std::vector<WyseResult>& results)
+{
+    if (results.empty()) return;
+    printf("\nwy60: ours alone (no peer speaks Wyse 60); the same screens per second against ours in VT\n");
+    printf("  %-7s %-14s %-14s %s\n", "size", "wyse60 MiB/s", "VT MiB/s", "screens/s wyse60 / VT");
+    for (const WyseResult& r : results) {
+        if (r.sameScreens > 0)
+            printf("  %-7s %-14.1f %-14.1f %.2f\n", r.screen->label, r.wyse, r.vt, r.sameScreens);
+        else
+            printf("  %-7s %-14.1f %-14.1f -\n", r.screen->label, r.wyse, r.vt);
+    }
+}
+
 // Lines of text enough to fill the scrollback, as they come from a host.
 std::string FillerLines(int count, int cols)
 {
@@ -296,7 +354,8 @@ void MemorySection(int emode, int fill)
 
 int Dump(const char* path, const VtStream& vs, size_t bytes, uint64_t seed)
 {
-    std::string s = VtStreamMake(vs, bytes, seed, 25, 80);
+    // A Wyse 60 screen has 24 lines and its status line.
+    std::string s = VtStreamMake(vs, bytes, seed, &vs == &kWy60Stream ? 24 : 25, 80);
     FILE* f = fopen(path, "wb");
     bool ok = f && fwrite(s.data(), 1, s.size(), f) == s.size();
     if (f && fclose(f) != 0) ok = false;
@@ -309,8 +368,8 @@ int Dump(const char* path, const VtStream& vs, size_t bytes, uint64_t seed)
 
 int Usage()
 {
-    fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--stream mixed|text|app|all] [--mib N] [--runs N] [--seed N] "
-                    "[--dump FILE]\n");
+    fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|all] [--mib N] [--runs N] "
+                    "[--seed N] [--dump FILE]\n");
     return 2;
 }
 
@@ -363,6 +422,7 @@ int main(int argc, char** argv)
     printf("figures are noisy on a shared machine: compare the ratios, measured side by side in this run\n");
     printf("streams:\n");
     for (const VtStream& vs : kVtStreams) printf("  %-6s %s\n", vs.name, vs.what);
+    printf("  %-6s %s\n", kWy60Stream.name, kWy60Stream.what);
 
     std::vector<Result> results;
     for (const VtStream& vs : kVtStreams) {
@@ -370,6 +430,18 @@ int main(int argc, char** argv)
         for (const Screen& sc : kScreens) results.push_back(Measure(vs, sc, o));
     }
     Summary(results);
+
+    // The VT side of the Wyse comparison runs as a VT220, which draws
+    // what forms asks for (line drawing, protection against selective
+    // erase) as the Wyse 60 does.
+    std::vector<WyseResult> wyse;
+    if (!only || !strcmp(only, "all") || !strcmp(only, kWy60Stream.name)) {
+        if (!EmFindProcs(EM_WYSE60) || !EmFindProcs(EM_VT220))
+            printf("\nwy60: not run: this build has no %s emulation\n", EmFindProcs(EM_WYSE60) ? "VT220" : "Wyse 60");
+        else
+            for (const Screen& sc : kWyseScreens) wyse.push_back(MeasureWyse(sc, o, EM_VT220));
+    }
+    WyseSummary(wyse);
     MemorySection(o.emode, quick ? 100 : kScrollback + 200);
     return 0;
 }

@@ -459,18 +459,387 @@ void AppPiece(std::string* out, VtRandom* r, int lines, int cols)
     else PagerStep(out, r, lines, cols);
 }
 
+// ---- forms and wy60: a business application's data-entry screens -----------------
+// The same screens in two dialects: Wyse 60 sequences (wy60) and VT
+// sequences (forms). Both dialects draw every random number in the same
+// order, so a given seed and piece count give the same screens; only the
+// bytes that say so differ. The Wyse 60 screen has `lines` lines and a
+// status line of its own; the VT one has one line more, the last standing
+// in for the status line (a scroll region keeps it out of scrolling).
+
+struct Forms {
+    std::string* out;
+    bool wyse;
+    int main;  // lines of the form area (the Wyse 60 screen without its status line)
+    int cols;
+    bool protecting = false;  // writeProtect(true) in force
+
+    // Cursor to line, column (from 0). The Wyse 60 address bytes are
+    // offset by 32; past column 95 they would leave ASCII, so the decimal
+    // form takes over there.
+    void at(int line, int col)
+    {
+        if (!wyse) VtAppendf(out, "\x1b[%d;%dH", line + 1, col + 1);
+        else if (line < 96 && col < 96) VtAppendf(out, "\x1b=%c%c", line + 32, col + 32);
+        else VtAppendf(out, "\x1b" "a%dR%dC", line + 1, col + 1);
+    }
+    // A Wyse 60 attribute code: 0 plain, 2 blink, 4 reverse, 8 underline,
+    // p dim, t dim reverse. Each replaces the one before, as an SGR
+    // that starts with 0 does.
+    void attr(char code)
+    {
+        if (wyse) {
+            VtAppendf(out, "\x1bG%c", code);
+            return;
+        }
+        switch (code) {
+        case '2': out->append("\x1b[0;5m"); break;
+        case '4': out->append("\x1b[0;7m"); break;
+        case '8': out->append("\x1b[0;4m"); break;
+        case 'p': out->append("\x1b[0;2m"); break;
+        case 't': out->append("\x1b[0;2;7m"); break;
+        default: out->append("\x1b[0m"); break;
+        }
+        // An SGR that starts with 0 may take the protection with it.
+        if (protecting) out->append("\x1b[1\"q");
+    }
+    // Written characters protected (labels and the frame) or not. On the
+    // VT side this is the selective-erase protection.
+    void writeProtect(bool on)
+    {
+        protecting = on;
+        if (wyse) out->append(on ? "\x1b)" : "\x1b(");
+        else out->append(on ? "\x1b[1\"q" : "\x1b[0\"q");
+    }
+    // Protect mode: a Wyse 60 alone keeps the cursor out of protected cells.
+    void protectMode(bool on)
+    {
+        if (wyse) out->append(on ? "\x1b&" : "\x1b'");
+    }
+    void clearAll(bool keepProtectMode)
+    {
+        if (wyse) out->append(keepProtectMode ? "\x1b+" : "\x1b*");
+        else out->append("\x1b[H\x1b[2J");
+    }
+    // Every unprotected cell blanked, the cursor home.
+    void clearUnprotected()
+    {
+        if (wyse) out->append("\x1b;");
+        else out->append("\x1b[?2J\x1b[H");
+    }
+    void eraseLine() { out->append(wyse ? "\x1bT" : "\x1b[K"); }
+    void eraseScreen() { out->append(wyse ? "\x1bY" : "\x1b[J"); }
+    void insertLine() { out->append(wyse ? "\x1b" "E" : "\x1b[L"); }
+    void deleteLine() { out->append(wyse ? "\x1bR" : "\x1b[M"); }
+    // Line drawing: the Wyse 60 takes it from its secondary character bank.
+    void graphics(bool on)
+    {
+        if (wyse) out->append(on ? "\x1b" "cE" : "\x1b" "cD");
+        else out->append(on ? "\x1b(0" : "\x1b(B");
+    }
+    // One line-drawing character, named by its VT byte (l q k x m j t u).
+    void line(char vt, int count = 1)
+    {
+        char c = vt;
+        if (wyse) {
+            static const char kFrom[] = "lqkxmjtu", kTo[] = "ZD?3@YC4";
+            const char* p = strchr(kFrom, vt);
+            c = p ? kTo[p - kFrom] : vt;
+        }
+        out->append(static_cast<size_t>(count), c);
+    }
+    // Status text: on the Wyse 60 its status line, on the VT the last line.
+    void status(const std::string& text)
+    {
+        if (wyse) {
+            out->append("\x1bz(");
+            out->append(text);
+            out->push_back('\r');
+            return;
+        }
+        // Protected, as the Wyse 60 status line is out of reach of the
+        // clears of unprotected cells.
+        VtAppendf(out, "\x1b" "7\x1b[%d;1H\x1b[1\"q", main + 1);
+        out->append(text);
+        out->append("\x1b[K\x1b[0\"q\x1b" "8");
+    }
+    // Lines scrolled up the form area from its last line.
+    void scrollStart()
+    {
+        if (!wyse) VtAppendf(out, "\x1b[1;%dr", main);
+        at(main - 1, 0);
+    }
+    void scrollEnd()
+    {
+        if (!wyse) out->append("\x1b[r");
+    }
+
+    // ---- The screen's layout, from its size alone ----
+    int inner() const { return cols - 3; }  // inside the frame (which stays off the last column)
+    int fieldRows() const
+    {
+        int n = (main - 12) / 2;
+        return n < 1 ? 1 : n > 8 ? 8 : n;
+    }
+    int fieldLine(int i) const { return 3 + i % fieldRows(); }
+    int labelCol(int i) const { return i < fieldRows() ? 2 : cols / 2; }
+    int valueCol(int i) const { return labelCol(i) + 14; }
+    int valueWidth() const
+    {
+        int w = cols / 2 - 18;
+        return w < 4 ? 4 : w > 30 ? 30 : w;
+    }
+    int fields() const { return 2 * fieldRows(); }
+    int ruleLine() const { return 3 + fieldRows(); }
+    int headLine() const { return ruleLine() + 1; }
+    int listTop() const { return headLine() + 1; }
+    int boxBottom() const { return main - 2 > listTop() ? main - 2 : listTop() + 1; }
+    int listBottom() const { return boxBottom() - 1; }
+    int messageLine() const { return main - 1; }
+};
+
+const char* const kLabels[] = {"Customer", "Account", "Order no", "Date",     "Ship to",  "City",
+                               "Postcode", "Terms",   "Sales rep", "Warehouse", "Carrier", "Reference",
+                               "Discount", "Tax code", "Currency", "Credit"};
+const char* const kCompanies[] = {"ACME TRADING",  "NORTHWIND",   "HARBOUR SUPPLY", "GREYSTONE LTD",
+                                  "BLUE RIVER CO", "ORCHARD FARM", "CASTLE MILLS",   "WESTGATE"};
+const char* const kItems[] = {"BOLT M8X40",   "WASHER 8MM",  "HINGE 75MM", "PAINT 5L WHITE", "CABLE 2.5MM",
+                              "PIPE 22MM",    "VALVE 1/2IN", "GLUE 250ML", "SCREW 4X30",     "TAPE 50M"};
+
+// A field's value: letters, digits or a date, at most the field's width.
+std::string FieldValue(VtRandom* r, int field, int width)
+{
+    std::string v;
+    int kind = field % 4;
+    if (kind == 0) v = Pick(r, kCompanies);
+    else if (kind == 1) VtAppendf(&v, "%06d", r->below(1000000));
+    else if (kind == 2) VtAppendf(&v, "%02d/%02d/%02d", 1 + r->below(28), 1 + r->below(12), r->below(100));
+    else AppendWords(&v, r, 1 + r->below(3));
+    if (static_cast<int>(v.size()) > width) v.resize(static_cast<size_t>(width));
+    return v;
+}
+
+// One line of the order list, exactly `width` characters.
+std::string ListRow(VtRandom* r, int width)
+{
+    int line = 1 + r->below(999);
+    const char* item = Pick(r, kItems);
+    int qty = 1 + r->below(500);
+    int cents = r->below(10000000);
+    std::string row;
+    VtAppendf(&row, " %03d  %-16s %5d  %9d.%02d", line, item, qty, cents / 100, cents % 100);
+    row.resize(static_cast<size_t>(width > 0 ? width : 0), ' ');
+    return row;
+}
+
+void FormsField(Forms& f, VtRandom* r, int i)
+{
+    f.at(f.fieldLine(i), f.valueCol(i));
+    f.attr('8');
+    std::string v = FieldValue(r, i, f.valueWidth());
+    v.resize(static_cast<size_t>(f.valueWidth()), ' ');
+    f.out->append(v);
+    f.attr('0');
+}
+
+void FormsListRow(Forms& f, VtRandom* r, int line)
+{
+    int look = r->below(10);  // a selected row reversed, an overdue one blinking
+    f.at(line, 1);
+    if (look == 0) f.attr('4');
+    else if (look == 1) f.attr('2');
+    f.out->append(ListRow(r, f.inner()));
+    if (look < 2) f.attr('0');
+}
+
+// The frame across the width, as a rule (t q u) or a top or bottom edge.
+void FormsRule(Forms& f, int line, char left, char right)
+{
+    f.at(line, 0);
+    f.graphics(true);
+    f.line(left);
+    f.line('q', f.inner());
+    f.line(right);
+    f.graphics(false);
+}
+
+// The whole form drawn afresh: the frame and labels protected, the values
+// underlined, the order list, then the cursor in the first field.
+void FormsScreen(Forms& f, VtRandom* r)
+{
+    bool keep = r->below(2) == 0;
+    f.protectMode(false);
+    f.clearAll(keep);
+    f.writeProtect(true);
+    FormsRule(f, 0, 'l', 'k');
+    for (int line = 1; line < f.boxBottom(); line++) {
+        if (line == f.ruleLine()) continue;
+        f.at(line, 0);
+        f.graphics(true);
+        f.line('x');
+        f.graphics(false);
+        f.at(line, f.inner() + 1);
+        f.graphics(true);
+        f.line('x');
+        f.graphics(false);
+    }
+    FormsRule(f, f.ruleLine(), 't', 'u');
+    FormsRule(f, f.boxBottom(), 'm', 'j');
+    std::string title = " ORDER ENTRY - ";
+    title += Pick(r, kCompanies);
+    title += " ";
+    int titleCol = (f.cols - static_cast<int>(title.size())) / 2;
+    f.at(1, titleCol > 1 ? titleCol : 1);
+    f.attr('t');
+    f.out->append(title);
+    int first = r->below(static_cast<int>(std::size(kLabels)));
+    for (int i = 0; i < f.fields(); i++) {
+        f.at(f.fieldLine(i), f.labelCol(i));
+        f.attr('p');
+        VtAppendf(f.out, "%-12s:", kLabels[(first + i) % std::size(kLabels)]);
+    }
+    f.at(f.headLine(), 1);
+    f.attr('p');
+    std::string head = " LN   ITEM              QTY         AMOUNT";
+    head.resize(static_cast<size_t>(f.inner()), ' ');
+    f.out->append(head);
+    f.attr('0');
+    f.writeProtect(false);
+    for (int i = 0; i < f.fields(); i++) FormsField(f, r, i);
+    for (int line = f.listTop(); line <= f.listBottom(); line++) FormsListRow(f, r, line);
+    f.protectMode(true);
+    f.at(f.fieldLine(0), f.valueCol(0));
+}
+
+// The host echoing what the operator types into a field, a typing slip
+// rubbed out now and then.
+void FormsTyping(Forms& f, VtRandom* r)
+{
+    int i = r->below(f.fields());
+    int n = 1 + r->below(f.valueWidth());
+    f.at(f.fieldLine(i), f.valueCol(i));
+    f.attr('8');
+    for (int k = 0; k < n; k++) {
+        int c = r->below(36);
+        f.out->push_back(static_cast<char>(c < 26 ? 'A' + c : '0' + c - 26));
+        if (k > 0 && r->below(12) == 0) f.out->append("\b \b");
+    }
+    f.attr('0');
+}
+
+// The next record: every unprotected cell cleared, the values and the
+// list written again.
+void FormsNextRecord(Forms& f, VtRandom* r)
+{
+    f.protectMode(true);
+    f.clearUnprotected();
+    for (int i = 0; i < f.fields(); i++) FormsField(f, r, i);
+    int rows = 1 + r->below(f.listBottom() - f.listTop() + 1);
+    for (int k = 0; k < rows; k++) FormsListRow(f, r, f.listTop() + k);
+    f.at(f.fieldLine(0), f.valueCol(0));
+}
+
+// The order list moves on: its top line deleted, a line inserted above the
+// frame's bottom edge (which the two moves leave where it was), new rows.
+void FormsListScroll(Forms& f, VtRandom* r)
+{
+    for (int k = 0, n = 1 + r->below(4); k < n; k++) {
+        f.at(f.listTop(), 0);
+        f.deleteLine();
+        f.at(f.listBottom(), 0);
+        f.insertLine();
+        f.at(f.listBottom(), 0);
+        f.writeProtect(true);
+        f.graphics(true);
+        f.line('x');
+        f.graphics(false);
+        f.writeProtect(false);
+        FormsListRow(f, r, f.listBottom());
+        f.at(f.listBottom(), f.inner() + 1);
+        f.writeProtect(true);
+        f.graphics(true);
+        f.line('x');
+        f.graphics(false);
+        f.writeProtect(false);
+    }
+}
+
+// A report printed over the form, scrolling it away line by line.
+void FormsReport(Forms& f, VtRandom* r)
+{
+    f.protectMode(false);
+    f.scrollStart();
+    for (int k = 0, n = 3 + r->below(12); k < n; k++) {
+        std::string row = ListRow(r, f.inner());
+        f.out->append(row);
+        f.out->append("\r\n");
+    }
+    f.scrollEnd();
+}
+
+void FormsStatus(Forms& f, VtRandom* r)
+{
+    std::string text;
+    VtAppendf(&text, " F1 Help  F2 Save  F3 Find  F10 Exit   record %d of %d   %02d:%02d", 1 + r->below(5000),
+              5000 + r->below(5000), r->below(24), r->below(60));
+    if (static_cast<int>(text.size()) > f.cols - 1) text.resize(static_cast<size_t>(f.cols - 1));
+    f.status(text);
+}
+
+void FormsMessage(Forms& f, VtRandom* r)
+{
+    static const char* const kMessages[] = {"Record saved", "Credit limit exceeded", "No such account",
+                                            "Press F2 to save", "Item out of stock"};
+    f.at(f.messageLine(), 1);
+    bool warn = r->below(3) == 0;
+    f.attr(warn ? '2' : '0');
+    f.out->append(Pick(r, kMessages));
+    f.attr('0');
+    f.eraseLine();
+    if (r->below(4) == 0) {
+        // Erased to the end of the screen, which on the VT side takes the
+        // status line too: both put it back.
+        f.at(f.messageLine(), 0);
+        f.eraseScreen();
+        FormsStatus(f, r);
+    }
+}
+
+void FormsPiece(std::string* out, VtRandom* r, int main, int cols, bool wyse)
+{
+    Forms f{out, wyse, main, cols};
+    int kind = r->below(100);
+    if (kind < 8) FormsScreen(f, r);
+    else if (kind < 45) FormsTyping(f, r);
+    else if (kind < 55) FormsNextRecord(f, r);
+    else if (kind < 75) FormsListScroll(f, r);
+    else if (kind < 80) FormsReport(f, r);
+    else if (kind < 90) FormsStatus(f, r);
+    else FormsMessage(f, r);
+}
+
+void FormsVtPiece(std::string* out, VtRandom* r, int lines, int cols) { FormsPiece(out, r, lines - 1, cols, false); }
+void FormsWysePiece(std::string* out, VtRandom* r, int lines, int cols) { FormsPiece(out, r, lines, cols, true); }
+
 }  // namespace
 
-const VtStream kVtStreams[3] = {
+const VtStream kVtStreams[4] = {
     {"mixed", "text in colour runs, cursor motion, erases, scroll regions, some UTF-8", MixedPiece},
     {"text", "ls --color -lR and compiler output: coloured lines, CR LF and LF, long lines wrapping", TextPiece},
     {"app", "a full-screen monitor and editor redrawing: cursor addressing, SGR, erases, in place", AppPiece},
+    {"forms", "data-entry forms: protected labels, line drawing, fields, a scrolling list, a status line",
+     FormsVtPiece},
 };
+
+const VtStream kWy60Stream = {
+    "wy60", "the forms stream's screens in Wyse 60 sequences, for a Wyse 60 screen and its status line",
+    FormsWysePiece};
 
 const VtStream* VtStreamFind(const char* name)
 {
     for (const VtStream& s : kVtStreams)
         if (!strcmp(s.name, name)) return &s;
+    if (!strcmp(kWy60Stream.name, name)) return &kWy60Stream;
     return nullptr;
 }
 
@@ -481,6 +850,26 @@ std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, in
     VtRandom r{seed};
     while (out.size() < bytes) stream.piece(&out, &r, lines, cols);
     out.resize(bytes);
+    return out;
+}
+
+std::string VtStreamMakeWhole(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols,
+                              size_t* pieces)
+{
+    std::string out;
+    out.reserve(bytes + 16384);
+    VtRandom r{seed};
+    size_t n = 0;
+    for (; out.size() < bytes; n++) stream.piece(&out, &r, lines, cols);
+    if (pieces) *pieces = n;
+    return out;
+}
+
+std::string VtStreamMakePieces(const VtStream& stream, size_t pieces, uint64_t seed, int lines, int cols)
+{
+    std::string out;
+    VtRandom r{seed};
+    for (size_t n = 0; n < pieces; n++) stream.piece(&out, &r, lines, cols);
     return out;
 }
 

@@ -28,15 +28,29 @@ struct VtStream {
     void (*piece)(std::string* out, VtRandom* r, int lines, int cols);
 };
 
-// mixed, text, app.
-extern const VtStream kVtStreams[3];
+// mixed, text, app, forms: the VT streams every terminal runs.
+extern const VtStream kVtStreams[4];
 
-// The stream named `name`, or null.
+// wy60: the screens of "forms" in Wyse 60 sequences, made for a Wyse 60
+// screen of lines x cols with a status line besides; "forms" made for one
+// line more draws the same screens, its last line standing in for the
+// status line. Only ours speaks it.
+extern const VtStream kWy60Stream;
+
+// The stream named `name` (one of kVtStreams or kWy60Stream), or null.
 const VtStream* VtStreamFind(const char* name);
 
 // `bytes` bytes of the stream for a lines x cols screen (cut at that size,
 // possibly inside a sequence), the same for the same seed.
 std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols);
+
+// Whole pieces of the stream, until there are at least `bytes` bytes;
+// *pieces gets their count (may be null).
+std::string VtStreamMakeWhole(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols,
+                              size_t* pieces);
+// Exactly `pieces` pieces of the stream: with the same seed, the wy60 and
+// forms streams then draw the same screens.
+std::string VtStreamMakePieces(const VtStream& stream, size_t pieces, uint64_t seed, int lines, int cols);
 
 // printf onto the end of *out (at most 255 characters).
 [[gnu::format(printf, 2, 3)]] void VtAppendf(std::string* out, const char* fmt, ...);
