@@ -4,6 +4,7 @@
 // interface and output format stay fixed.
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,8 @@ const char kHelp[] =
     "Feeds the bytes of FILE (or standard input for \"-\") to a terminal engine as a\n"
     "host would send them, and prints the screen.\n"
     "\n"
-    "  --emulation NAME   terminal name: tty, vt100, vt102, vt220, vt220-7, vt320,\n"
-    "                     vt320-7, vt420, vt52, ansi, at386, scoansi, linux, wyse50,\n"
-    "                     wyse60, ... (any case; default linux)\n"
+    "  --emulation NAME   terminal name, any case (default linux); the names:\n"
+    "%s"
     "  --size LxC         screen lines and columns (default 24x80)\n"
     "  --set KEY=VALUE    a session setting as in a session file, applied on top of\n"
     "                     the default session (repeatable); MBMode, cptrxin, bsdel,\n"
@@ -76,6 +76,65 @@ const char kHelp[] =
     "Exit status: 0 done; 1 the PNG or replies file could not be written;\n"
     "2 bad arguments, an unknown or unavailable emulation, or unreadable input.\n";
 
+int EmulationNumber(const std::string& name)
+{
+    int emode = EmModeFromName(name.c_str());
+    // Terminal names without a table of their own run their relative's.
+    if (emode == EM_VT102) emode = EM_VT100;
+    if (emode == EM_IB3101) emode = EM_IBM3101;
+    return emode;
+}
+
+// Names, as the help lists them, each after the 21 columns of the option
+// column; lines end before column 80.
+void AppendNameLines(std::string* out, const std::vector<std::string>& names)
+{
+    const size_t indent = 21, width = 79;
+    std::string line(indent, ' ');
+    for (size_t i = 0; i < names.size(); i++) {
+        std::string word = names[i] + (i + 1 < names.size() ? "," : "");
+        if (line.size() > indent && line.size() + 1 + word.size() > width) {
+            *out += line + "\n";
+            line.assign(indent, ' ');
+        }
+        if (line.size() > indent) line += ' ';
+        line += word;
+    }
+    if (line.size() > indent) *out += line + "\n";
+}
+
+// Every name --emulation takes: those of the emulation table (EmModeFromName
+// takes them), grouped by family, and tn3270; the names whose emulation this
+// build lacks are listed apart, since the tool refuses them.
+std::string EmulationHelp()
+{
+    static const char* const kOrder[] = {
+        "tty",    "vt52",   "vt100",  "vt102",  "vt220",  "vt220-7",   "vt320",  "vt320-7", "vt420",
+        "ansi",   "at386",  "scoansi", "linux", "wyse50", "wyse60",    "wyse60-25", "tvi912", "tvi925",
+        "tvi950", "adm1",   "pcterm", "ibm3101", "ib3101", "ibm3151", "ibm3151-25",
+    };
+    std::vector<std::string> names;
+    for (const char* n : kOrder)
+        if (EmModeFromName(n)) names.push_back(n);
+    // A name the table has and the order above misses still gets listed.
+    for (int i = 1; i <= EM_MAXMODE; i++) {
+        std::string n = tl_emulate[i];
+        if (n.empty()) continue;
+        for (char& c : n) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    std::vector<std::string> runs, lacks;
+    for (const std::string& n : names) (EmFindProcs(EmulationNumber(n)) ? runs : lacks).push_back(n);
+    runs.push_back("tn3270 (below)");
+    std::string out;
+    AppendNameLines(&out, runs);
+    if (!lacks.empty()) {
+        out += std::string(21, ' ') + "known, but without an emulation in this build:\n";
+        AppendNameLines(&out, lacks);
+    }
+    return out;
+}
+
 bool ParseCount(const char* s, long long* out)
 {
     if (!s || !*s || *s == '-' || *s == '+') return false;
@@ -113,7 +172,8 @@ Options ParseArgs(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            printf("%s\n%s", kUsage, kHelp);
+            printf("%s\n", kUsage);
+            printf(kHelp, EmulationHelp().c_str());
             exit(0);
         } else if (a == "--emulation") {
             o.emulation = Value(argc, argv, &i);
@@ -151,15 +211,6 @@ Options ParseArgs(int argc, char** argv)
     std::sort(o.at.begin(), o.at.end());
     o.at.erase(std::unique(o.at.begin(), o.at.end()), o.at.end());
     return o;
-}
-
-int EmulationNumber(const std::string& name)
-{
-    int emode = EmModeFromName(name.c_str());
-    // Terminal names without a table of their own run their relative's.
-    if (emode == EM_VT102) emode = EM_VT100;
-    if (emode == EM_IB3101) emode = EM_IBM3101;
-    return emode;
 }
 
 }  // namespace

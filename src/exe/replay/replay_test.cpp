@@ -258,6 +258,61 @@ TEST_F(Replay, HelpDocumentsTheAttributeForm)
     EXPECT_NE(r.out.find("--replies"), std::string::npos);
 }
 
+// Every name --emulation takes, each as a word of its own in the help
+// (whether or not this build runs it).
+TEST_F(Replay, HelpNamesEveryEmulation)
+{
+    Result r = Run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    for (const char* name : {"tty", "vt52", "vt100", "vt102", "vt220", "vt220-7", "vt320", "vt320-7", "vt420", "ansi",
+                             "at386", "scoansi", "linux", "wyse50", "wyse60", "wyse60-25", "tvi912", "tvi925",
+                             "tvi950", "adm1", "pcterm", "ibm3101", "ib3101", "ibm3151", "ibm3151-25", "tn3270"}) {
+        std::string word = std::string(" ") + name;
+        size_t at = r.out.find(word + ",");
+        if (at == std::string::npos) at = r.out.find(word + "\n");
+        if (at == std::string::npos) at = r.out.find(word + " (below)");
+        EXPECT_NE(at, std::string::npos) << name;
+    }
+}
+
+// One screen per emulation family: the host's own cursor addressing,
+// attributes and line operations, as the tool prints them.
+struct ScreenCase {
+    const char* emulation;
+    const char* size;
+    std::string input;
+    std::string out;  // with --attrs
+};
+
+class ReplayScreen : public Replay, public testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ReplayScreen, PrintsTheHostsScreen)
+{
+    const ScreenCase& c = GetParam();
+    Result r = Run({"--emulation", c.emulation, "--size", c.size, "--attrs", "-"}, c.input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulations, ReplayScreen,
+    testing::Values(
+        // CUP, SGR 7, then CUP home.
+        ScreenCase{"vt100", "3x10", "\x1b[2;3H\x1b[7mab\x1b[m\x1b[Hc",
+                   "--- at 19\nc\nattrs 10-/0f\n  ab\nattrs 2-/0f 2r/0f 6-/0f\n\nattrs 10-/0f\ncursor 0 1\n"},
+        // ESC Y line+32 column+32.
+        ScreenCase{"vt52", "3x10", "\x1bY!\"xy", "--- at 6\n\nattrs 10-/0f\n  xy\nattrs 10-/0f\n\nattrs 10-/0f\ncursor 1 4\n"},
+        // A Wyse 60 form: ESC = addressing, a label written protected
+        // (ESC ) ... ESC (), a reversed value (ESC G 4 ... ESC G 0: the
+        // current attribute, no attribute cell), a line inserted above
+        // them (ESC E), the title cut by an erase to the end of the line
+        // (ESC T).
+        ScreenCase{"wyse60", "4x20",
+                   "\x1b+\x1b= \"INVOICE\x1b=\" \x1b)Qty:\x1b(\x1b=\"%\x1bG412\x1bG0\x1b=! \x1b" "Enew\x1b= $\x1bT",
+                   "--- at 52\n  IN\nattrs 20-\nnew\nattrs 20-\n\nattrs 20-\nQty: 12\nattrs 4p 1- 2r 13-\n"
+                   "cursor 0 4\n"}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.emulation); });
+
 // ---- Where the data comes from ------------------------------------------------------
 
 // What a user types first: UTF-8 text with an accent and a line-drawing
