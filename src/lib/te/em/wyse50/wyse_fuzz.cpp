@@ -8,9 +8,12 @@
 //   - with host-programmed keys refused, no programmable key is set.
 // At the end of the input, and after a chunk when its action says so, a
 // terminator ends whatever sequence the host left open: the parser is back
-// in its ground state. Every input runs twice, once as the data pump feeds
-// it and once byte by byte, and both must leave the same screen, cursor,
-// parser state and replies.
+// in its ground state (unless the print controller is running). A chunk's
+// action may also send a request for screen text in conversation mode
+// while the session does not allow reading the screen: nothing may go to
+// the host and the cursor must stay. Every input runs twice, once as the
+// data pump feeds it and once byte by byte, and both must leave the same
+// screen, cursor, parser state and replies.
 //
 // Input: byte 0 picks the type (low 3 bits, modulo the types this build
 // has) and the session settings: bit 3 screen read-back allowed, bit 4
@@ -141,9 +144,10 @@ void Key(LPTE t, unsigned code)
 // EM, DEL, CR and ESC as their arguments.
 const uint8_t kTerminator[] = {0x19, 0x7F, '\r', 0x1B, 'X', 0x19, 0x7F, '\r', 0x1B, 'X'};
 
-// Whether the printer takes the host's bytes away from the parser
-// (transparent printing, which only its own end sequence stops).
-bool PrinterOnly(LPTE t) { return (prcurstate(t) & 0x6) == 0x4; }
+// Whether the print controller is running: it takes every byte first,
+// withholds ESC while it waits for its own end sequence, and in
+// transparent printing keeps the bytes from the parser altogether.
+bool Printing(LPTE t) { return (prcurstate(t) & 0x6) != 0; }
 
 // The two roads of received bytes left the same terminal behind.
 void Compare(TeSession* a, TeSession* b)
@@ -178,10 +182,9 @@ void Compare(TeSession* a, TeSession* b)
 // Feeds the terminator to both sessions; the parser must be at rest.
 void Terminate(const Pair& p)
 {
-    if (PrinterOnly(p.bulk->lpte) || PrinterOnly(p.single->lpte)) return;
+    if (Printing(p.bulk->lpte) || Printing(p.single->lpte)) return;
     tes_feed(p.bulk, kTerminator, sizeof kTerminator);
     tes_feed_bytewise(p.single, kTerminator, sizeof kTerminator);
-    if (PrinterOnly(p.bulk->lpte)) return;
     if (p.bulk->lpte->_emstate != 0) Fail(p.bulk->lpte, "the terminator left a sequence open");
     if (p.single->lpte->_emstate != 0) Fail(p.single->lpte, "the terminator left a sequence open (byte by byte)");
 }
@@ -192,7 +195,7 @@ void ProbeScreenRead(const Pair& p, unsigned arg)
 {
     static const char kRequests[] = "4567SsM";
     LPTE t = p.bulk->lpte;
-    if (t->m_bAllowScreenRead || t->_blokmode != 0 || t->_emstate != 0 || PrinterOnly(t)) return;
+    if (t->m_bAllowScreenRead || t->_blokmode != 0 || t->_emstate != 0 || Printing(t)) return;
     // On the status line, or while status text is dropped, ESC and its
     // byte would be text.
     if (t->vdestline >= t->vlines || t->_nostatus || t->_termtmps[4] != 0) return;
