@@ -43,7 +43,6 @@ kestrel_fuzzer(fuzz_te_engine
   DEPS kestrel_te_testing
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/testdata/fuzz
   SECONDS 10)
-include(${CMAKE_CURRENT_LIST_DIR}/wyse50/fuzz.cmake OPTIONAL)
 
 kestrel_test(ptyhost_test
   SOURCES ${TE_TESTING_DIR}/ptyhost_test.cpp
