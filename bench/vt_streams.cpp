@@ -764,7 +764,10 @@ void FormsListScroll(Forms& f, VtRandom* r)
     }
 }
 
-// A report printed over the form, scrolling it away line by line.
+// A report printed over the form, scrolling it away line by line; then
+// the form comes back. (Left scrolled, its protected cells would stand
+// where the fields were, and a Wyse 60 in protect mode would skip them
+// where a VT writes over them.)
 void FormsReport(Forms& f, VtRandom* r)
 {
     f.protectMode(false);
@@ -775,6 +778,7 @@ void FormsReport(Forms& f, VtRandom* r)
         f.out->append("\r\n");
     }
     f.scrollEnd();
+    FormsScreen(f, r);
 }
 
 void FormsStatus(Forms& f, VtRandom* r)
