@@ -18,7 +18,7 @@
 #include "te/tesb.h"
 #include "vid/vid.h"
 
-const TEPROC wy50proc = {wy50emout, wy50emkey, wy50emblk, wy50eminit, nullptr};
+const TEPROC wy50proc = {wy50emout, wy50emkey, wy50emblk, wy50eminit, wy50emwrite};
 const WyFamily wy50family = {wy50tvout, wy50resetstat, true, 2};
 
 namespace {
@@ -364,3 +364,10 @@ const char* wy50emkey(LPTE lpte, int key)
 }
 
 void wy50emblk(LPTE lpte, int byte) { wy_blk(lpte, byte); }
+
+size_t wy50emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    if (size_t n = wy_writerun(lpte, bytes, count)) return n;
+    wy50emout(lpte, bytes[0]);
+    return 1;
+}

@@ -159,6 +159,39 @@ void wy_store(LPTE lpte, CHATTR cell)
     if (lpte->_protect && !wy_onstatus(lpte)) wy_protmove(lpte, 1);
 }
 
+size_t wy_writerun(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    int line = lpte->vdestline, col = lpte->vdestcol;
+    if (lpte->_emstate || lpte->_vinsmode || lpte->_vcharset || lpte->_nostatus ||
+        lpte->_termtmps[4] == -1 || wy_onstatus(lpte) || wy_printing(lpte) || (lpte->_vmaskpar && !lpte->_blokmode))
+        return 0;
+    if (line < 0 || line >= lpte->vlines || col < 0 || col >= lpte->vcols || (lpte->vlattr[line] & 0x80)) return 0;
+    if (lpte->pdisptab && *lpte->pdisptab) return 0;
+    bool embedded = wy_family(lpte)->embedded;
+    CHATTR attr = lpte->_vcurattr | lpte->_dimattr;
+    CHATTR* cells = lpte->_vscreen[line];
+    size_t room = static_cast<size_t>(lpte->vcols - col);
+    size_t n = 0;
+    for (; n < count && n < room; n++) {
+        unsigned char b = bytes[n];
+        if (b < 0x20 || b > 0x7E) break;
+        CHATTR* c = &cells[col + n];
+        // In protect mode a protected cell sends the cursor on; the careful
+        // road does that.
+        if (lpte->_protect && (*c & CA_PROTECT)) break;
+        if (embedded) {
+            if (*c & CA_EMBEDDED) break;
+            attr = (*c & CA_ATTRMASK & ~CA_PROTECT) | lpte->_dimattr;
+        }
+        *c = attr | b;
+    }
+    if (n == 0) return 0;
+    vidOutCells(lpte, static_cast<int>(n));
+    wy_checkwrap(lpte, col + static_cast<int>(n), line);
+    if (lpte->_protect) wy_protmove(lpte, 1);
+    return n;
+}
+
 void wy_lcmove(LPTE lpte, int motion)
 {
     if (!OnMainScreen(lpte)) return;

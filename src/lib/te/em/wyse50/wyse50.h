@@ -93,6 +93,8 @@ enum : int {
 
 int wy50eminit(LPTE lpte, const char* name);
 void wy50emout(LPTE lpte, int byte);
+// Received bytes in bulk: wy50emout for each, plain text in runs.
+size_t wy50emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 const char* wy50emkey(LPTE lpte, int key);
 void wy50emblk(LPTE lpte, int byte);
 
@@ -137,6 +139,13 @@ bool wy_writable(LPTE lpte);
 // Stores a cell at the cursor (inserting in insert mode) and moves on:
 // the wrap, and in protect mode on to the next unprotected cell.
 void wy_store(LPTE lpte, CHATTR cell);
+// Plain text in bulk: the run of bytes 0x20-0x7E at the start of `bytes`
+// that fits on the cursor line, stored as the family's character writer
+// would store it one by one. 0 when the state asks for the careful road
+// (a sequence, status-line text, printing, insert or graphics mode, an
+// attribute cell, or in protect mode a protected cell, in the way): the
+// caller then takes one byte.
+size_t wy_writerun(LPTE lpte, const unsigned char* bytes, size_t count);
 // Cursor to (line, column) where column may be one past the last: the
 // wrap, or the end of status-line writing.
 void wy_checkwrap(LPTE lpte, int column, int line);

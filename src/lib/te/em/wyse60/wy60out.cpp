@@ -14,7 +14,7 @@
 #include "te/tesb.h"
 #include "vid/vid.h"
 
-const TEPROC wy60proc = {wy60emout, wy60emkey, wy50emblk, wy60eminit, nullptr};
+const TEPROC wy60proc = {wy60emout, wy60emkey, wy50emblk, wy60eminit, wy60emwrite};
 const WyFamily wy60family = {wy60tvout, wy60resetstat, false, 3};
 
 namespace {
@@ -481,4 +481,11 @@ void wy60emout(LPTE lpte, int byte)
     }
     if (byte >= 0x20 && byte != WY_DEL) wy60tvout(lpte, byte, 0);
     else if (byte < 0x20) Control(lpte, byte);
+}
+
+size_t wy60emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    if (size_t n = wy_writerun(lpte, bytes, count)) return n;
+    wy60emout(lpte, bytes[0]);
+    return 1;
 }

@@ -26,6 +26,8 @@ enum : int {
 
 int wy60eminit(LPTE lpte, const char* name);
 void wy60emout(LPTE lpte, int byte);
+// Received bytes in bulk: wy60emout for each, plain text in runs.
+size_t wy60emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 const char* wy60emkey(LPTE lpte, int key);
 
 void wy60tvout(LPTE lpte, int c, CHATTR mode);
