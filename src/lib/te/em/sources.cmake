@@ -47,3 +47,4 @@ kestrel_fuzzer(fuzz_te_engine
 kestrel_test(ptyhost_test
   SOURCES ${TE_TESTING_DIR}/ptyhost_test.cpp
   DEPS kestrel_te_testing)
+include(${CMAKE_CURRENT_LIST_DIR}/terminfo/tests.cmake)
