@@ -17,7 +17,9 @@
 // not compared. Where it differs by fault, the case is listed in
 // kKnownFaults and skipped with the reason until the fault is mended.
 //
-// KESTREL_TERMINFO_SHOW=1 prints both screens at every checkpoint.
+// KESTREL_TERMINFO_SHOW=1 prints both screens at every checkpoint;
+// KESTREL_TERMINFO_KEEP=<dir> keeps what the program wrote on our side as
+// <case>.bytes, to replay with kestrel-replay.
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,68 @@ bool Excluded(const std::string& cap)
     return cap[0] == 'k' || names.count(cap) > 0;
 }
 
+// The TeleVideo descriptions have magic cookies (xmc#1): an attribute
+// change takes a cell on the terminal and none in tmux, so every
+// highlighted word would be one column apart. Programs on these types get
+// the description without its attributes (on both sides), which keeps
+// everything else (cursor motion, insert/delete, clears) in the comparison.
+bool Cookies(const Caps& c) { return c.nums.count("xmc") > 0; }
+
+// Strings of a stock description that make the terminal show what the
+// description's author did not mean; our side gets them mended.
+struct Repair {
+    const char* term;
+    const char* cap;
+    const char* value;
+    const char* reason;
+};
+
+const Repair kRepairs[] = {
+    {"tvi950", "rmacs", "\\E\\045",
+     "rmacs is written \\E%% in the description; curses sends a string without parameters as it is, so the "
+     "terminal gets ESC % (graphics off) and then a '%' to show after every line-drawing run"},
+};
+
+bool Repaired(const Term& term)
+{
+    for (const Repair& k : kRepairs) {
+        if (term.name == std::string(k.term)) return true;
+    }
+    return false;
+}
+
+// The entry as our side's program gets it, under `name`: mended (see
+// kRepairs), when `noattrs` without its attributes, when `nopad` without
+// its padding. Padding ($<n>) is time for the hardware, and less sleeps
+// for it itself (NCURSES_NO_PADDING does not reach it): a pause in the
+// output would end a step before the screen is done. The tput case keeps
+// the padding, which curses sends as NULs.
+std::string OurSource(const std::string& name, const Term& term, const Caps& c, bool noattrs, bool nopad)
+{
+    static const std::set<std::string> attrs = {"smso", "rmso", "smul", "rmul", "rev",   "blink", "bold",
+                                                "dim",  "invis", "prot", "sgr",  "sgr0", "xmc",   "ul"};
+    std::string src = name + "|" + term.name + " for the comparison with tmux,\n";
+    for (const std::string& f : c.flags) {
+        if (!noattrs || !attrs.count(f)) src += "\t" + f + ",\n";
+    }
+    for (const auto& [cap, v] : c.nums) {
+        if (!noattrs || !attrs.count(cap)) src += "\t" + cap + "#" + v + ",\n";
+    }
+    for (const auto& [cap, v] : c.strs) {
+        if (noattrs && attrs.count(cap)) continue;
+        std::string value = v;
+        for (size_t p = value.find("$<"); nopad && p != std::string::npos; p = value.find("$<", p)) {
+            size_t e = value.find('>', p);
+            value.erase(p, e == std::string::npos ? std::string::npos : e - p + 1);
+        }
+        for (const Repair& k : kRepairs) {
+            if (term.name == std::string(k.term) && cap == k.cap) value = k.value;
+        }
+        src += "\t" + cap + "=" + value + ",\n";
+    }
+    return src;
+}
+
 // The description the program gets inside tmux: a monochrome xterm cut
 // down to what the entry offers, so that the program takes the same
 // decisions on both sides (line drawing or ASCII, insert/delete line or
@@ -329,10 +393,12 @@ std::string ReferenceSource(const std::string& refname, const Term& term, const 
         }
     }
     for (const auto& [cap, value] : entry.strs) {
-        (void)value;
         if (Excluded(cap)) continue;
         std::string v;
-        if (mono.strs.count(cap)) v = mono.strs.at(cap);
+        // A newline reaches the screen as CR LF (the pseudo-terminal's
+        // output processing); a cud1 of another code is a plain move down.
+        if (cap == "cud1" && value != "\\n") v = "\\E[B";
+        else if (mono.strs.count(cap)) v = mono.strs.at(cap);
         else if (xterm.strs.count(cap)) v = xterm.strs.at(cap);
         else if (kFallback.count(cap)) v = kFallback.at(cap);
         else continue;
@@ -421,31 +487,57 @@ std::vector<std::string> ParseCapture(const std::string& out, int lines)
     return rows;
 }
 
-// Glyphs of the terminal's character repertoire that stand for the same
-// line-drawing character as the reference's Unicode: the repertoire has
-// the black diamond suit and the bullet operator where curses' tables
-// name the black diamond and the middle dot.
-const std::pair<const char*, const char*> kSameGlyph[] = {
-    {"\u2666", "\u25C6"},  // ACS_DIAMOND
-    {"\u2219", "\u00B7"},  // ACS_BULLET
+// Glyphs the terminal draws for a line-drawing character where curses'
+// tables name another Unicode character for it: the terminal shows its
+// own character set, and the description's author picked the nearest
+// character of that set.
+struct SameGlyph {
+    const char* term;  // "" = every type
+    const char* ours;
+    const char* peer;
 };
 
-std::string CommonGlyphs(std::string row)
+const SameGlyph kSameGlyph[] = {
+    // The character repertoire has the black diamond suit and the bullet
+    // operator where curses names the black diamond and the middle dot.
+    {"", "\u2666", "\u25C6"},  // ACS_DIAMOND
+    {"", "\u2219", "\u00B7"},  // ACS_BULLET
+    // The Wyse 50 graphics set has the light shade (code page 437 176) at
+    // ";", the description's checkerboard.
+    {"wy50", "\u2591", "\u2592"},
+    // The Wyse 60 descriptions draw from the bank of code page 437's upper
+    // half (ESC c E): no arrows there, so the description takes the
+    // guillemets for them, the dark shade for the checkerboard, Phi for the
+    // lantern and the black square for the bullet.
+    {"wy60", "\u00BB", "\u2192"},
+    {"wy60", "\u00AB", "\u2190"},
+    {"wy60", "\u2593", "\u2592"},
+    {"wy60", "\u03A6", "\u2603"},
+    {"wy60", "\u25A0", "\u00B7"},
+    {"wy60-25", "\u00BB", "\u2192"},
+    {"wy60-25", "\u00AB", "\u2190"},
+    {"wy60-25", "\u2593", "\u2592"},
+    {"wy60-25", "\u03A6", "\u2603"},
+    {"wy60-25", "\u25A0", "\u00B7"},
+};
+
+std::string CommonGlyphs(std::string row, const std::string& term)
 {
-    for (const auto& [ours, peer] : kSameGlyph) {
-        for (size_t p = row.find(ours); p != std::string::npos; p = row.find(ours, p)) {
-            row.replace(p, strlen(ours), peer);
-            p += strlen(peer);
+    for (const SameGlyph& g : kSameGlyph) {
+        if (*g.term && term != g.term) continue;
+        for (size_t p = row.find(g.ours); p != std::string::npos; p = row.find(g.ours, p)) {
+            row.replace(p, strlen(g.ours), g.peer);
+            p += strlen(g.peer);
         }
     }
     return row;
 }
 
-std::string Differences(const Screen& ours, const Screen& peer)
+std::string Differences(const Screen& ours, const Screen& peer, const std::string& term)
 {
     std::string d;
     for (size_t row = 0; row < ours.text.size() || row < peer.text.size(); row++) {
-        std::string a = row < ours.text.size() ? CommonGlyphs(ours.text[row]) : "(no row)";
+        std::string a = row < ours.text.size() ? CommonGlyphs(ours.text[row], term) : "(no row)";
         std::string b = row < peer.text.size() ? peer.text[row] : "(no row)";
         if (a != b) d += "  row " + std::to_string(row) + "\n    ours|" + a + "|\n    tmux|" + b + "|\n";
     }
@@ -483,6 +575,7 @@ struct Trial {
     std::string failures;  // empty while the screens agree
     std::string notes;     // checkpoints left out, and why
     bool stopped = false;  // a wait failed: the remaining steps are skipped
+    bool arrows = true;    // the description names the cursor keys
 };
 
 std::string Tmux(Trial* r, const std::vector<std::string>& args, int* status = nullptr)
@@ -541,12 +634,31 @@ struct Intended {
     const char* reason;
 };
 
+// smcup/rmcup of the Wyse 60 descriptions select display page 0 and then
+// page 1 (ESC w 0, ESC w 1): the program draws on page 0 and the terminal
+// shows the blank page 1 afterwards, where the reference's alternate
+// screen brings back the screen from before the program. (The tput case
+// does not use smcup.)
+#define WYSE60_PAGES(program, term) \
+    {program, term, "after the program ended", "rmcup shows display page 1 instead of the screen from before"}
+
 const Intended kIntended[] = {
-    {"", "wy60", "after the program ended",
-     "smcup/rmcup of the Wyse 60 descriptions select display page 0 and then page 1 (ESC w 0, ESC w 1): "
-     "the program's screen stays on page 0 and the terminal shows page 1 afterwards, where the reference's "
-     "alternate screen brings back the screen from before"},
-    {"", "wy60-25", "after the program ended", "as for wy60: rmcup shows display page 1"},
+    WYSE60_PAGES("dialog_menu", "wy60"),    WYSE60_PAGES("dialog_yesno", "wy60"),
+    WYSE60_PAGES("less", "wy60"),           WYSE60_PAGES("nano", "wy60"),
+    WYSE60_PAGES("dialog_menu", "wy60-25"), WYSE60_PAGES("dialog_yesno", "wy60-25"),
+    WYSE60_PAGES("less", "wy60-25"),        WYSE60_PAGES("nano", "wy60-25"),
+    {"tput", "tvi950", "after the program ended",
+     "the TeleVideo 950 wraps as soon as a character is written in the last column, as the rest of its family "
+     "does; the description claims xenl (the wrap waits for the next character), so the newline after a full "
+     "row moves one row further here"},
+    // nano ends with ESC [ ? 2004 l (bracketed paste off) whatever TERM
+    // says. These types have no ESC [ sequence: ESC [ is dropped as unknown
+    // and "?2004l" is shown, as on the terminal itself.
+    {"nano", "wy50", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    {"nano", "tvi912", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    {"nano", "tvi925", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    {"nano", "tvi950", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    {"nano", "adm1", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
 };
 
 const Intended* FindIntended(const std::string& program, const std::string& term, const std::string& checkpoint)
@@ -565,14 +677,22 @@ void Check(Trial* r, const std::string& label)
     Screen peer = TmuxSettled(r);
     const char* show = getenv("KESTREL_TERMINFO_SHOW");
     if (show && *show == '1') {
-        printf("--- TERM=%s %s, %s\n  ours:\n%s  tmux:\n%s", r->term->name, r->program, label.c_str(),
-               Dump(ours).c_str(), Dump(peer).c_str());
+        std::string replies;
+        for (unsigned char ch : r->s->replies) {
+            char hex[8];
+            snprintf(hex, sizeof hex, ch < 0x20 || ch >= 0x7F ? "\\x%02x" : "%c", ch);
+            replies += hex;
+        }
+        printf("--- TERM=%s %s, %s\n  ours (replies so far: %s):\n%s  tmux:\n%s", r->term->name, r->program,
+               label.c_str(), replies.c_str(), Dump(ours).c_str(), Dump(peer).c_str());
     }
+    std::string d = Differences(ours, peer, r->term->name);
     if (const Intended* k = FindIntended(r->program, r->term->name, label)) {
-        r->notes += "checkpoint \"" + label + "\" not compared: " + k->reason + "\n";
+        if (d.empty()) Fail(r, "checkpoint \"" + label + "\" is listed as differing on purpose (" + k->reason +
+                                   ") but the screens agree: remove the entry");
+        else r->notes += "checkpoint \"" + label + "\" differs on purpose: " + k->reason + "\n";
         return;
     }
-    std::string d = Differences(ours, peer);
     if (!d.empty()) {
         Fail(r, "checkpoint \"" + label + "\":\n" + d + "  our screen:\n" + Dump(ours) + "  tmux:\n" + Dump(peer));
     }
@@ -637,9 +757,13 @@ void DriveDialogMenu(Trial* r)
 {
     WaitFor(r, "Pick a fruit", kStartMs);
     Check(r, "menu shown");
-    Key(r, TCS_DOWN, "Down", 5);  // past the fourth item: the list scrolls
+    // Without cursor keys in the description (adm1) the items are picked by
+    // their tags; the list scrolls the same way.
+    if (r->arrows) Key(r, TCS_DOWN, "Down", 5);  // past the fourth item: the list scrolls
+    else Type(r, "f");
     Check(r, "scrolled down");
-    Key(r, TCS_UP, "Up");
+    if (r->arrows) Key(r, TCS_UP, "Up");
+    else Type(r, "e");
     Check(r, "one up");
     Enter(r);
 }
@@ -674,11 +798,19 @@ void DriveNano(Trial* r)
     WaitFor(r, "note.txt", kStartMs);
     Check(r, "file opened");
     Type(r, "Hello nano. ");
-    Key(r, TCS_DOWN, "Down", 2);
-    Key(r, TCS_RIGHT, "Right", 4);
+    // Without cursor keys in the description, nano's own ^N (next line)
+    // and ^F (forward).
+    auto down = [r](int times) {
+        if (r->arrows) Key(r, TCS_DOWN, "Down", times);
+        else
+            for (int i = 0; i < times; i++) Type(r, "\x0e");
+    };
+    down(2);
+    if (r->arrows) Key(r, TCS_RIGHT, "Right", 4);
+    else Type(r, "\x06\x06\x06\x06");
     Type(r, "++");
     Check(r, "edited");
-    Key(r, TCS_DOWN, "Down", 22);  // past the last row: the text scrolls up
+    down(22);  // past the last row: the text scrolls up
     Check(r, "scrolled");
     Type(r, "\x07");  // ^G: the help screen
     WaitFor(r, "Main nano help text");
@@ -690,8 +822,15 @@ void DriveNano(Trial* r)
     Type(r, "n");
 }
 
-// The tput script runs by itself; only its final screen is compared.
-void DriveTput(Trial* r) { WaitFor(r, "tput done", kStartMs); }
+// The tput script runs by itself up to a full row, which it writes after
+// a key.
+void DriveTput(Trial* r)
+{
+    WaitFor(r, "caps done", kStartMs);
+    Check(r, "capabilities");
+    Enter(r);
+    WaitFor(r, "tput done");
+}
 
 void LessFiles(const std::string& dir, const Term&, const Caps&, const Caps&)
 {
@@ -719,7 +858,7 @@ void NanoFiles(const std::string& dir, const Term&, const Caps&, const Caps&)
 std::string TputScript(const Term& term, const Caps& entry, const Caps& side)
 {
     auto has = [&](const char* cap) { return entry.strs.count(cap) > 0; };
-    std::string s = "#!/bin/sh\n";
+    std::string s = "#!/bin/sh\nstty -echo\n";
     auto line = [&](const std::string& l) { s += l + "\n"; };
     auto tput = [&](const char* cap, const std::string& args = "") {
         if (has(cap)) line(std::string("tput ") + cap + (args.empty() ? "" : " " + args));
@@ -799,7 +938,7 @@ std::string TputScript(const Term& term, const Caps& entry, const Caps& side)
     }
     // Attributes cost a cell on the types with magic cookies, and nothing
     // in tmux: they are written only where they take no cell.
-    if (!entry.nums.count("xmc")) {
+    if (!Cookies(entry)) {
         tput("cup", "14 0");
         for (const char* on : {"smso", "smul", "rev", "dim", "bold", "blink"}) {
             if (!has(on)) continue;
@@ -827,7 +966,18 @@ std::string TputScript(const Term& term, const Caps& entry, const Caps& side)
         tput("cup", "18 30");
         tput("ed");
     }
-    tput("cup", "21 5");
+    // A full row and a newline: with xenl the wrap waits for the next
+    // character, and the newline moves one row. (Without xenl the terminal
+    // wraps at once and the newline adds a row; tmux always waits, so it
+    // cannot stand for those types here.)
+    // The wrap is compared as a checkpoint of its own, after a key.
+    tput("cup", "23 5");
+    line("printf 'caps done'; read key");
+    if (entry.flags.count("am") && entry.flags.count("xenl")) {
+        tput("cup", "20 0");
+        line("printf '%s\\nafter a full row' " + ShellQuote(std::string(80, '=')));
+    }
+    tput("cup", "23 5");
     line("printf 'tput done'");
     return s;
 }
@@ -845,7 +995,8 @@ const Program kPrograms[] = {
       "e", "Elderberry", "f", "Fig"},
      nullptr, DriveDialogMenu},
     {"dialog_yesno", {"dialog", "--yesno", "Really go on?", "8", "40"}, nullptr, DriveDialogYesno},
-    {"less", {"less", "text.txt"}, LessFiles, DriveLess},
+    // -d: no warning that the terminal is not fully functional (adm1).
+    {"less", {"less", "-d", "text.txt"}, LessFiles, DriveLess},
     {"nano", {"nano", "--ignorercfiles", "note.txt"}, NanoFiles, DriveNano},
     {"tput", {"sh", "caps.sh"}, nullptr, DriveTput},
 };
@@ -944,6 +1095,12 @@ void StopTmux(Trial* r)
     r->tmux = false;
 }
 
+void KeepOutput(const std::string& name, const std::string& output)
+{
+    const char* keep = getenv("KESTREL_TERMINFO_KEEP");
+    if (keep && *keep) WriteFile(std::string(keep) + "/" + name + ".bytes", output);
+}
+
 class Terminfo : public testing::TestWithParam<Case> {};
 
 TEST_P(Terminfo, ScreenEqualsTmux)
@@ -964,6 +1121,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     Trial r;
     r.term = c.term;
     r.program = c.program->name;
+    r.arrows = entry.strs.count("kcuu1") && entry.strs.count("kcud1") && entry.strs.count("kcuf1");
     std::string err;
     r.s = OpenSession(*c.term, &err);
     if (!r.s) GTEST_SKIP() << "no session for TERM=" << c.term->name << ": " << err;
@@ -978,8 +1136,23 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     std::string refname = std::string("kref-") + c.term->name;
     std::string tidir = r.dir + "/terminfo";
     mkdir(tidir.c_str(), 0700);
-    WriteFile(r.dir + "/ref.src", ReferenceSource(refname, *c.term, entry, mono, xterm));
     int st = 0;
+    std::string ourterm = c.term->name, ourterminfo;
+    bool tput = std::string(c.program->name) == "tput";
+    bool noattrs = Cookies(entry) && !tput;
+    if (!tput || Repaired(*c.term)) {
+        ourterm += "-k";
+        ourterminfo = tidir;
+        WriteFile(r.dir + "/ours.src", OurSource(ourterm, *c.term, entry, noattrs, !tput));
+        RunProgram({"tic", "-o", tidir, r.dir + "/ours.src"}, &st);
+        entry = ReadCaps(ourterm, tidir);
+        if (st != 0 || !entry.found) {
+            tes_close(r.s);
+            nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            FAIL() << "tic cannot compile " << ourterm;
+        }
+    }
+    WriteFile(r.dir + "/ref.src", ReferenceSource(refname, *c.term, entry, mono, xterm));
     RunProgram({"tic", "-o", tidir, r.dir + "/ref.src"}, &st);
     Caps ref;
     if (st == 0) ref = ReadCaps(refname, tidir);
@@ -1000,13 +1173,19 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         WriteFile(refdir + "/caps.sh", TputScript(*c.term, entry, ref));
     }
 
+    // The program starts below a line of text, as from a shell prompt: what
+    // the terminal shows after the program ended then tells whether it
+    // came back to the screen from before.
+    std::vector<std::string> argv = {"sh", "-c", "printf 'before the program\\n'; exec \"$@\"", "sh"};
+    argv.insert(argv.end(), c.program->argv.begin(), c.program->argv.end());
+
     // tmux: the program in a pane of exactly our screen's size, then a mark
     // that it ended, and the pane kept (as it is) until the server stops.
     std::string wrapper = "cd " + ShellQuote(refdir) + " || exit 1\nenv";
     Trial rr = r;
     rr.dir = refdir;
     for (const std::string& e : ProgramEnv(rr, refname, tidir)) wrapper += " " + ShellQuote(e);
-    for (const std::string& a : c.program->argv) wrapper += " " + ShellQuote(a);
+    for (const std::string& a : argv) wrapper += " " + ShellQuote(a);
     wrapper += "\n: > " + ShellQuote(r.dir + "/exited") + "\nexec sleep 300\n";
     WriteFile(r.dir + "/run.sh", wrapper);
     Tmux(&r, {"new-session", "-d", "-x", "80", "-y", std::to_string(c.term->lines), "-s", "kt",
@@ -1024,8 +1203,8 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     Trial ro = r;
     ro.dir = ourdir;
     PtyHostOptions o;
-    o.argv = c.program->argv;
-    o.env = ProgramEnv(ro, c.term->name, "");
+    o.argv = argv;
+    o.env = ProgramEnv(ro, ourterm, ourterminfo);
     o.lines = c.term->lines;
     o.cols = kCols;
     o.cwd = ourdir;
@@ -1041,6 +1220,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     int status = -1;
     if (!r.stopped) {
         pty_settle(r.h, kQuietMs, kExitMs);
+        KeepOutput(CaseName({c, 0}), pty_output(r.h));
         status = pty_finish(r.h, kExitMs);
         r.h = nullptr;
         bool ended = false;
@@ -1051,7 +1231,10 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         if (!ended) Fail(&r, std::string(c.program->argv[0]) + " did not end in tmux");
         else Check(&r, "after the program ended");
     }
-    if (r.h) pty_finish(r.h, kExitMs);
+    if (r.h) {
+        KeepOutput(CaseName({c, 0}), pty_output(r.h));
+        pty_finish(r.h, kExitMs);
+    }
     StopTmux(&r);
     tes_close(r.s);
     nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -1080,12 +1263,12 @@ TEST(TerminfoReference, ReadsTmuxCapture)
     EXPECT_EQ(rows[2], "\u2192\u2193\u2588");
     EXPECT_EQ(rows[3], "");
     Screen a{{"x", ""}, 0, 1}, b{{"x", ""}, 0, 1};
-    EXPECT_EQ(Differences(a, b), "");
+    EXPECT_EQ(Differences(a, b, "wy50"), "");
     b.col = 2;
-    EXPECT_NE(Differences(a, b), "");
+    EXPECT_NE(Differences(a, b, "wy50"), "");
     b = a;
     b.text[1] = " y";
-    EXPECT_NE(Differences(a, b), "");
+    EXPECT_NE(Differences(a, b, "wy50"), "");
 }
 
 // The reference keeps the entry's choices: only its capabilities, xterm's
