@@ -8,14 +8,18 @@
 //
 // Attributes are not compared: the reference draws for a monochrome xterm,
 // whose attributes (SGR) have no one-to-one counterpart on these types
-// (the Wyse 50 draws dim for "prot" and "dim" alike, the TeleVideo types
-// mark attributes with a cookie in a cell), so only what a user reads,
-// the characters and the cursor, is a common measure.
+// (the Wyse 50 description sends one string for "dim" and "prot", the
+// Wyse attributes are embedded in the text, the TeleVideo types mark them
+// with a cookie in a cell), so only what a user reads, the characters and
+// the cursor, is a common measure.
 //
 // Where the emulation shows something else than the description by design,
-// kIntended names the checkpoint and the reason, and that checkpoint is
-// not compared. Where it differs by fault, the case is listed in
-// kKnownFaults and skipped with the reason until the fault is mended.
+// kIntended names the checkpoint and the reason: the screens there must
+// differ, and an entry whose difference has gone fails. Glyphs of the
+// terminal's own character set that stand for a line-drawing character
+// are in kSameGlyph, mended description strings in kRepairs. Where the
+// emulation differs by fault, the case is listed in kKnownFaults and
+// skipped with the reason until the fault is mended.
 //
 // KESTREL_TERMINFO_SHOW=1 prints both screens at every checkpoint;
 // KESTREL_TERMINFO_KEEP=<dir> keeps what the program wrote on our side as
@@ -832,7 +836,7 @@ void DriveTput(Trial* r)
     WaitFor(r, "tput done");
 }
 
-void LessFiles(const std::string& dir, const Term&, const Caps&, const Caps&)
+void LessFiles(const std::string& dir)
 {
     std::string text;
     char line[96];
@@ -843,7 +847,7 @@ void LessFiles(const std::string& dir, const Term&, const Caps&, const Caps&)
     WriteFile(dir + "/text.txt", text);
 }
 
-void NanoFiles(const std::string& dir, const Term&, const Caps&, const Caps&)
+void NanoFiles(const std::string& dir)
 {
     std::string text = "First line of the note.\nSecond line, to be kept.\nThird line.\nFourth line.\n"
                        "\tA tabbed line.\n";
@@ -985,7 +989,7 @@ std::string TputScript(const Term& term, const Caps& entry, const Caps& side)
 struct Program {
     const char* name;  // test name part
     std::vector<std::string> argv;
-    void (*files)(const std::string& dir, const Term& term, const Caps& entry, const Caps& side);
+    void (*files)(const std::string& dir);
     void (*drive)(Trial* r);
 };
 
@@ -1028,18 +1032,19 @@ const KnownFault* FindFault(const std::string& program, const std::string& term)
 
 // The environment of every program: only the settings of the case, no
 // user configuration.
-std::vector<std::string> ProgramEnv(const Trial& r, const std::string& term, const std::string& terminfo)
+std::vector<std::string> ProgramEnv(const Term& t, const std::string& dir, const std::string& term,
+                                    const std::string& terminfo)
 {
-    const char* locale = r.term->utf8 ? "C.UTF-8" : "C";
+    const char* locale = t.utf8 ? "C.UTF-8" : "C";
     return {
         "TERM=" + term,
         "TERMINFO=" + terminfo,
         "TERMINFO_DIRS=",
-        "HOME=" + r.dir,
+        "HOME=" + dir,
         std::string("LANG=") + locale,
         std::string("LC_ALL=") + locale,
         "LANGUAGE=",
-        "LINES=" + std::to_string(r.term->lines),
+        "LINES=" + std::to_string(t.lines),
         "COLUMNS=80",
         "NCURSES_NO_UTF8_ACS=",
         "COLORTERM=",
@@ -1110,9 +1115,6 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     if (!OnPath(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
-    if (std::string(c.program->name) == "dialog_menu" || std::string(c.program->name) == "dialog_yesno") {
-        if (!OnPath("dialog")) GTEST_SKIP() << "dialog is not installed";
-    }
     Caps entry = ReadCaps(c.term->name);
     if (!entry.found) GTEST_SKIP() << "no terminfo description " << c.term->name << " (package ncurses-term)";
     Caps mono = ReadCaps("xterm-mono"), xterm = ReadCaps("xterm");
@@ -1165,8 +1167,8 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     mkdir(ourdir.c_str(), 0700);
     mkdir(refdir.c_str(), 0700);
     if (c.program->files) {
-        c.program->files(ourdir, *c.term, entry, entry);
-        c.program->files(refdir, *c.term, entry, ref);
+        c.program->files(ourdir);
+        c.program->files(refdir);
     }
     if (std::string(c.program->name) == "tput") {
         WriteFile(ourdir + "/caps.sh", TputScript(*c.term, entry, entry));
@@ -1182,9 +1184,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     // tmux: the program in a pane of exactly our screen's size, then a mark
     // that it ended, and the pane kept (as it is) until the server stops.
     std::string wrapper = "cd " + ShellQuote(refdir) + " || exit 1\nenv";
-    Trial rr = r;
-    rr.dir = refdir;
-    for (const std::string& e : ProgramEnv(rr, refname, tidir)) wrapper += " " + ShellQuote(e);
+    for (const std::string& e : ProgramEnv(*c.term, refdir, refname, tidir)) wrapper += " " + ShellQuote(e);
     for (const std::string& a : argv) wrapper += " " + ShellQuote(a);
     wrapper += "\n: > " + ShellQuote(r.dir + "/exited") + "\nexec sleep 300\n";
     WriteFile(r.dir + "/run.sh", wrapper);
@@ -1200,11 +1200,9 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         FAIL() << "tmux did not give a pane of 80x" << c.term->lines << " (" << size << ")";
     }
 
-    Trial ro = r;
-    ro.dir = ourdir;
     PtyHostOptions o;
     o.argv = argv;
-    o.env = ProgramEnv(ro, ourterm, ourterminfo);
+    o.env = ProgramEnv(*c.term, ourdir, ourterm, ourterminfo);
     o.lines = c.term->lines;
     o.cols = kCols;
     o.cwd = ourdir;
@@ -1292,6 +1290,29 @@ TEST(TerminfoReference, CutsXtermDownToTheEntry)
     EXPECT_NE(src.find("acsc=jjkk\\,\\,,"), std::string::npos);
     EXPECT_EQ(AcsChar(entry, ','), 'x');
     EXPECT_EQ(AcsChar(entry, 'k'), '3');
+}
+
+// Our side's description: padding out, attributes out on request, the
+// mended strings in.
+TEST(TerminfoReference, MendsOurDescription)
+{
+    Caps entry;
+    entry.flags = {"am", "xon"};
+    entry.nums = {{"cols", "80"}, {"xmc", "1"}};
+    entry.strs = {{"clear", "\\E*$<20>"}, {"il1", "\\EE$<33*>"}, {"rmacs", "\\E%%"}, {"smso", "\\EG4"}};
+    const Term& tvi950 = kTerms[7];
+    ASSERT_STREQ(tvi950.name, "tvi950");
+    std::string src = OurSource("x-k", tvi950, entry, true, true);
+    EXPECT_NE(src.find("\tclear=\\E*,\n"), std::string::npos);
+    EXPECT_NE(src.find("\til1=\\EE,\n"), std::string::npos);
+    EXPECT_NE(src.find("\trmacs=\\E\\045,\n"), std::string::npos);
+    EXPECT_EQ(src.find("smso"), std::string::npos);
+    EXPECT_EQ(src.find("xmc"), std::string::npos);
+    EXPECT_NE(src.find("\txon,\n"), std::string::npos);
+    src = OurSource("x-k", kTerms[2], entry, false, false);
+    EXPECT_NE(src.find("\tclear=\\E*$<20>,\n"), std::string::npos);
+    EXPECT_NE(src.find("\trmacs=\\E%%,\n"), std::string::npos);
+    EXPECT_NE(src.find("\tsmso=\\EG4,\n"), std::string::npos);
 }
 
 }  // namespace
