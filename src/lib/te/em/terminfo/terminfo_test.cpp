@@ -9,9 +9,8 @@
 // Attributes are not compared: the reference draws for a monochrome xterm,
 // whose attributes (SGR) have no one-to-one counterpart on these types
 // (the Wyse 50 description sends one string for "dim" and "prot", the
-// Wyse attributes are embedded in the text, the TeleVideo types mark them
-// with a cookie in a cell), so only what a user reads, the characters and
-// the cursor, is a common measure.
+// TeleVideo types mark attributes with a cookie in a cell), so only what a
+// user reads, the characters and the cursor, is a common measure.
 //
 // Where the emulation shows something else than the description by design,
 // kIntended names the checkpoint and the reason: the screens there must
