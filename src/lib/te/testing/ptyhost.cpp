@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
@@ -227,8 +228,36 @@ int pty_finish(PtyHost* host, int timeout_ms)
     }
     ReadSome(host, 0);
     close(host->fd);
-    if (!host->tmpdir.empty()) nftw(host->tmpdir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!host->tmpdir.empty()) pty_remove_tree(host->tmpdir);
     int result = killed || status < 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
     delete host;
     return result;
+}
+
+bool pty_on_path(const std::string& exe)
+{
+    const char* path = getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string dir = p.substr(start, end - start);
+        if (!dir.empty() && access((dir + "/" + exe).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool pty_write_file(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+    return fclose(f) == 0 && ok;
+}
+
+void pty_remove_tree(const std::string& dir)
+{
+    if (!dir.empty()) nftw(dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -36,3 +36,11 @@ const std::string& pty_output(const PtyHost* host);
 // last output), kills it after that, frees everything. The exit status as
 // from waitpid's WEXITSTATUS, or -1 when it had to be killed.
 int pty_finish(PtyHost* host, int timeout_ms);
+
+// What the tests that run programs on a pseudo-terminal share.
+// Whether an executable of that name is on PATH.
+bool pty_on_path(const std::string& exe);
+// Writes a whole file; false when it could not be written.
+bool pty_write_file(const std::string& path, const std::string& text);
+// Removes a directory tree (never following symbolic links).
+void pty_remove_tree(const std::string& dir);

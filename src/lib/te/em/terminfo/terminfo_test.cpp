@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <map>
 #include <ostream>
 #include <set>
@@ -152,31 +151,6 @@ std::string RunProgram(const std::vector<std::string>& argv, int* status, const 
     if (pid < 0 || waitpid(pid, &st, 0) < 0) *status = -1;
     else *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
-}
-
-bool OnPath(const std::string& exe)
-{
-    const char* path = getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + exe).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && ok;
 }
 
 std::string ShellQuote(const std::string& s)
@@ -843,7 +817,7 @@ void LessFiles(const std::string& dir)
         snprintf(line, sizeof line, "%03d  The quick brown fox jumps over the lazy dog, line %03d of 200.\n", i, i);
         text += line;
     }
-    WriteFile(dir + "/text.txt", text);
+    pty_write_file(dir + "/text.txt", text);
 }
 
 void NanoFiles(const std::string& dir)
@@ -851,7 +825,7 @@ void NanoFiles(const std::string& dir)
     std::string text = "First line of the note.\nSecond line, to be kept.\nThird line.\nFourth line.\n"
                        "\tA tabbed line.\n";
     for (int i = 1; i <= 30; i++) text += "Filler line " + std::to_string(i) + " of the note.\n";
-    WriteFile(dir + "/note.txt", text + "Last line.\n");
+    pty_write_file(dir + "/note.txt", text + "Last line.\n");
 }
 
 // The capabilities one at a time, each between texts, each only where the
@@ -1102,7 +1076,7 @@ void StopTmux(Trial* r)
 void KeepOutput(const std::string& name, const std::string& output)
 {
     const char* keep = getenv("KESTREL_TERMINFO_KEEP");
-    if (keep && *keep) WriteFile(std::string(keep) + "/" + name + ".bytes", output);
+    if (keep && *keep) pty_write_file(std::string(keep) + "/" + name + ".bytes", output);
 }
 
 class Terminfo : public testing::TestWithParam<Case> {};
@@ -1111,9 +1085,9 @@ TEST_P(Terminfo, ScreenEqualsTmux)
 {
     const Case& c = GetParam();
     for (const char* tool : {"tmux", "infocmp", "tic", "tput"}) {
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+        if (!pty_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     }
-    if (!OnPath(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
+    if (!pty_on_path(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
     Caps entry = ReadCaps(c.term->name);
     if (!entry.found) GTEST_SKIP() << "no terminfo description " << c.term->name << " (package ncurses-term)";
     Caps mono = ReadCaps("xterm-mono"), xterm = ReadCaps("xterm");
@@ -1144,22 +1118,22 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     if (!tput || Repaired(*c.term)) {
         ourterm += "-k";
         ourterminfo = tidir;
-        WriteFile(r.dir + "/ours.src", OurSource(ourterm, *c.term, entry, noattrs, !tput));
+        pty_write_file(r.dir + "/ours.src", OurSource(ourterm, *c.term, entry, noattrs, !tput));
         RunProgram({"tic", "-o", tidir, r.dir + "/ours.src"}, &st);
         entry = ReadCaps(ourterm, tidir);
         if (st != 0 || !entry.found) {
             tes_close(r.s);
-            nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            pty_remove_tree(r.dir);
             FAIL() << "tic cannot compile " << ourterm;
         }
     }
-    WriteFile(r.dir + "/ref.src", ReferenceSource(refname, *c.term, entry, mono, xterm));
+    pty_write_file(r.dir + "/ref.src", ReferenceSource(refname, *c.term, entry, mono, xterm));
     RunProgram({"tic", "-o", tidir, r.dir + "/ref.src"}, &st);
     Caps ref;
     if (st == 0) ref = ReadCaps(refname, tidir);
     if (st != 0 || !ref.found) {
         tes_close(r.s);
-        nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        pty_remove_tree(r.dir);
         FAIL() << "tic cannot compile the reference description";
     }
     std::string ourdir = r.dir + "/ours", refdir = r.dir + "/ref";
@@ -1170,8 +1144,8 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         c.program->files(refdir);
     }
     if (std::string(c.program->name) == "tput") {
-        WriteFile(ourdir + "/caps.sh", TputScript(*c.term, entry, entry));
-        WriteFile(refdir + "/caps.sh", TputScript(*c.term, entry, ref));
+        pty_write_file(ourdir + "/caps.sh", TputScript(*c.term, entry, entry));
+        pty_write_file(refdir + "/caps.sh", TputScript(*c.term, entry, ref));
     }
 
     // The program starts below a line of text, as from a shell prompt: what
@@ -1186,7 +1160,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     for (const std::string& e : ProgramEnv(*c.term, refdir, refname, tidir)) wrapper += " " + ShellQuote(e);
     for (const std::string& a : argv) wrapper += " " + ShellQuote(a);
     wrapper += "\n: > " + ShellQuote(r.dir + "/exited") + "\nexec sleep 300\n";
-    WriteFile(r.dir + "/run.sh", wrapper);
+    pty_write_file(r.dir + "/run.sh", wrapper);
     Tmux(&r, {"new-session", "-d", "-x", "80", "-y", std::to_string(c.term->lines), "-s", "kt",
               "sh " + ShellQuote(r.dir + "/run.sh")},
          &st);
@@ -1195,7 +1169,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     if (!r.tmux || size != "80x" + std::to_string(c.term->lines) + "\n") {
         StopTmux(&r);
         tes_close(r.s);
-        nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        pty_remove_tree(r.dir);
         FAIL() << "tmux did not give a pane of 80x" << c.term->lines << " (" << size << ")";
     }
 
@@ -1209,7 +1183,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     if (!r.h) {
         StopTmux(&r);
         tes_close(r.s);
-        nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        pty_remove_tree(r.dir);
         FAIL() << err;
     }
 
@@ -1234,7 +1208,7 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     }
     StopTmux(&r);
     tes_close(r.s);
-    nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    pty_remove_tree(r.dir);
 
     if (!r.stopped) {
         EXPECT_GE(status, 0) << c.program->argv[0] << " did not end when told to";

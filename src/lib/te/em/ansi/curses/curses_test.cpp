@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -360,31 +359,6 @@ std::string Dump(const Screen& s)
 
 // ------------------------------------------------------------- the program
 
-bool OnPath(const std::string& exe)
-{
-    const char* path = getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find(':', start);
-        if (end == std::string::npos) end = p.size();
-        std::string dir = p.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + exe).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
-
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    return fclose(f) == 0 && ok;
-}
-
 // One program run: the session, the program, its private directory (home
 // and working directory) and the differences found so far.
 struct Trial {
@@ -640,7 +614,7 @@ void LessFiles(const std::string& dir, bool utf8)
         if (i == 5) text += Overstrike("NAME", false) + "  " + Overstrike("file", true) + " - a manual page line\n";
         if (i == 30) text += WideLine(utf8) + "\n";
     }
-    WriteFile(dir + "/text.txt", text);
+    pty_write_file(dir + "/text.txt", text);
 }
 
 void NanoFiles(const std::string& dir, bool utf8)
@@ -648,7 +622,7 @@ void NanoFiles(const std::string& dir, bool utf8)
     std::string text = "First line of the note.\nSecond line, to be kept.\nThird line, to be cut.\nFourth line.\n"
                        "\tA tabbed line.\n" + WideLine(utf8) + "\n";
     for (int i = 1; i <= 30; i++) text += "Filler line " + std::to_string(i) + " of the note.\n";
-    WriteFile(dir + "/note.txt", text + "Last line.\n");
+    pty_write_file(dir + "/note.txt", text + "Last line.\n");
 }
 
 void VimFiles(const std::string& dir, bool utf8)
@@ -659,7 +633,7 @@ void VimFiles(const std::string& dir, bool utf8)
         if (i == 8) text += "// " + WideLine(utf8) + "\n";
         if (i == 9) text += "// a line longer than the screen is wide: " + std::string(120, '=') + " end\n";
     }
-    WriteFile(dir + "/code.txt", text);
+    pty_write_file(dir + "/code.txt", text);
 }
 
 struct Program {
@@ -756,7 +730,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
 void KeepOutput(const std::string& name, const std::string& output)
 {
     const char* keep = getenv("KESTREL_CURSES_KEEP");
-    if (keep && *keep) WriteFile(std::string(keep) + "/" + name + ".bytes", output);
+    if (keep && *keep) pty_write_file(std::string(keep) + "/" + name + ".bytes", output);
 }
 
 class Curses : public testing::TestWithParam<Case> {};
@@ -764,7 +738,7 @@ class Curses : public testing::TestWithParam<Case> {};
 TEST_P(Curses, ScreenEqualsLibvterm)
 {
     const Case& c = GetParam();
-    if (!OnPath(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
+    if (!pty_on_path(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
     if (const Unfit* u = FindUnfit(c.program->name, c.term->name)) GTEST_SKIP() << u->reason;
     if (!c.term->utf8 && Cp437High().size() != 128) GTEST_SKIP() << "the C library has no CP437 converter";
     Trial r;
@@ -789,7 +763,7 @@ TEST_P(Curses, ScreenEqualsLibvterm)
     r.h = pty_start(o, r.s, &err);
     if (!r.h) {
         tes_close(r.s);
-        nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        pty_remove_tree(r.dir);
         FAIL() << err;
     }
 
@@ -802,7 +776,7 @@ TEST_P(Curses, ScreenEqualsLibvterm)
     KeepOutput(name, pty_output(r.h));
     int status = pty_finish(r.h, kExitMs);
     tes_close(r.s);
-    nftw(r.dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    pty_remove_tree(r.dir);
 
     if (!r.stopped) {
         EXPECT_GE(status, 0) << c.program->argv[0] << " did not end when told to";
