@@ -154,32 +154,11 @@ void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
 // The two roads of received bytes left the same terminal behind.
 void Compare(TeSession* a, TeSession* b)
 {
-    LPTE x = a->lpte, y = b->lpte;
-    bool same = x->vdestline == y->vdestline && x->vdestcol == y->vdestcol && x->XNwrap == y->XNwrap &&
-                x->yPOS == y->yPOS && x->xPOS == y->xPOS && x->_vcurattr == y->_vcurattr &&
-                x->_emstate == y->_emstate && x->vlines == y->vlines && x->vcols == y->vcols &&
-                x->vstatus == y->vstatus && a->replies == b->replies;
-    for (int line = 0; same && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++)
-        same = x->vlattr[line] == y->vlattr[line] &&
-               memcmp(x->_vscreen[line], y->_vscreen[line], sizeof(CHATTR) * static_cast<size_t>(x->vcols)) == 0;
-    if (!same) {
-        fprintf(stderr,
-                "fuzz_te_engine: %s: bulk and byte-by-byte output differ: cursor %d,%d / %d,%d, display %d,%d / "
-                "%d,%d, wrap %d / %d, attr %x / %x, state %d / %d, size %dx%d / %dx%d, replies %zu / %zu bytes\n",
-                EmTerminalName(x->emode), x->vdestline, x->vdestcol, y->vdestline, y->vdestcol, x->yPOS, x->xPOS,
-                y->yPOS, y->xPOS, x->XNwrap, y->XNwrap, x->_vcurattr, y->_vcurattr, x->_emstate, y->_emstate,
-                x->vlines, x->vcols, y->vlines, y->vcols, a->replies.size(), b->replies.size());
-        bool sameSize = x->vlines == y->vlines && x->vcols == y->vcols && x->vstatus == y->vstatus;
-        for (int line = 0; sameSize && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++) {
-            if (x->vlattr[line] != y->vlattr[line])
-                fprintf(stderr, "  line %d attribute %02x / %02x\n", line, x->vlattr[line], y->vlattr[line]);
-            for (int col = 0; col < x->vcols; col++)
-                if (x->_vscreen[line][col] != y->_vscreen[line][col])
-                    fprintf(stderr, "  line %d col %d: %08x / %08x\n", line, col, x->_vscreen[line][col],
-                            y->_vscreen[line][col]);
-        }
-        abort();
-    }
+    std::string d = tes_differences(a, b);
+    if (d.empty()) return;
+    fprintf(stderr, "fuzz_te_engine: %s: bulk and byte-by-byte output differ: %s", EmTerminalName(a->lpte->emode),
+            d.c_str());
+    abort();
 }
 
 }  // namespace

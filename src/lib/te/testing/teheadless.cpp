@@ -1,5 +1,6 @@
 #include "teheadless.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -253,4 +254,38 @@ std::string tes_sb_text(LPTE t, int k)
     char buf[TE_MAXCOLS * 4 + 1];
     if (EmCellsText(t, cells, cols, buf, sizeof buf) < 0) return "";
     return buf;
+}
+
+std::string tes_differences(const TeSession* a, const TeSession* b)
+{
+    LPTE x = a->lpte, y = b->lpte;
+    bool sameSize = x->vlines == y->vlines && x->vcols == y->vcols && x->vstatus == y->vstatus;
+    bool same = sameSize && x->vdestline == y->vdestline && x->vdestcol == y->vdestcol && x->XNwrap == y->XNwrap &&
+                x->yPOS == y->yPOS && x->xPOS == y->xPOS && x->_vcurattr == y->_vcurattr &&
+                x->_emstate == y->_emstate && x->_protect == y->_protect && x->_blokmode == y->_blokmode &&
+                a->replies == b->replies;
+    std::string cells;
+    char line[160];
+    for (int l = 0; sameSize && l < x->vlines + x->vstatus && l < TE_MAXLINES; l++) {
+        if (x->vlattr[l] != y->vlattr[l]) {
+            snprintf(line, sizeof line, "  line %d attribute %02x / %02x\n", l, x->vlattr[l], y->vlattr[l]);
+            cells += line;
+        }
+        for (int col = 0; col < x->vcols; col++) {
+            if (x->_vscreen[l][col] == y->_vscreen[l][col]) continue;
+            snprintf(line, sizeof line, "  line %d col %d: %08x / %08x\n", l, col, x->_vscreen[l][col],
+                     y->_vscreen[l][col]);
+            cells += line;
+        }
+    }
+    if (same && cells.empty()) return "";
+    char head[512];
+    snprintf(head, sizeof head,
+             "cursor %d,%d / %d,%d, display %d,%d / %d,%d, wrap %d / %d, attr %x / %x, state %d / %d, protect %d / "
+             "%d, block %d / %d, size %dx%d+%d / %dx%d+%d, replies %zu / %zu bytes\n",
+             x->vdestline, x->vdestcol, y->vdestline, y->vdestcol, x->yPOS, x->xPOS, y->yPOS, y->xPOS, x->XNwrap,
+             y->XNwrap, x->_vcurattr, y->_vcurattr, x->_emstate, y->_emstate, x->_protect, y->_protect, x->_blokmode,
+             y->_blokmode, x->vlines, x->vcols, x->vstatus, y->vlines, y->vcols, y->vstatus, a->replies.size(),
+             b->replies.size());
+    return head + cells;
 }

@@ -82,3 +82,9 @@ std::string tes_line_text(LPTE lpte, int line);
 // The k-th newest scrollback line (k = 1 the newest) as text, "" when
 // there is none.
 std::string tes_sb_text(LPTE lpte, int k);
+
+// How two sessions fed the same bytes differ: buffer and display cursors,
+// pending wrap, current attribute, parser state, protect and block modes,
+// screen size, every line's attribute and cells, and the replies. "" when
+// they agree; otherwise one line of the record fields and one a cell.
+std::string tes_differences(const TeSession* a, const TeSession* b);

@@ -26,13 +26,6 @@ constexpr int kTviGraphics[16] = {544, 704, 730, 703, 729, 704, 730, 703, 729, 7
 constexpr int kWyseGraphics[16] = {706, 704, 730, 703, 707, 729, 691, 731, 709, 692, 708, 688, 717, 705, 698, 688};
 constexpr int kBlank = TCS_CHAR_FIRST + 0x20;
 
-int HostCodePage(LPTE lpte, int byte)
-{
-    byte &= 0xFF;
-    if (!lpte->EmCPtoTCS) return byte < 32 ? byte : TCS_CHAR_FIRST + byte;
-    return lpte->EmCPtoTCS[byte];
-}
-
 }  // namespace
 
 void wy50spread(LPTE lpte, int line, int col, CHATTR attr)
@@ -54,6 +47,13 @@ void wy50spread(LPTE lpte, int line, int col, CHATTR attr)
         if (stop) break;
     }
     _vredraw(lpte, line, 0, l > last ? last : l, lpte->vcols, 0);
+}
+
+int wy_hostcp(LPTE lpte, int byte)
+{
+    byte &= 0xFF;
+    if (!lpte->EmCPtoTCS) return byte < 32 ? byte : TCS_CHAR_FIRST + byte;
+    return lpte->EmCPtoTCS[byte];
 }
 
 CHATTR tvcalcattr(int code)
@@ -99,19 +99,25 @@ int Wyse50GetCharSet(LPTE lpte, int c)
     if (c & CA_TCS) return c;
     if (lpte->pdisptab && *lpte->pdisptab) c = (*lpte->pdisptab)[c & 0xFF];
     int set = lpte->_vcharset;
-    if (set == 2) {
+    if (set == wy_family(lpte)->oneshot) {
         set = 1;
         lpte->_vcharset = 0;
     }
     return (c & 0xFF) | ((set & 0xF) << 8);
 }
 
+CHATTR wy_char(LPTE lpte, int c, CHATTR mode)
+{
+    if (mode & CA_TCS) return (static_cast<CHATTR>(c) & CA_CHAR) | CA_TCS;
+    return static_cast<CHATTR>(Wyse50GetCharSet(lpte, c)) & CA_CHAR;
+}
+
 int Wyse50GetTCSChar(LPTE lpte, int c)
 {
     int byte = c & 0xFF;
-    if (((c >> 8) & 0xF) == 0) return HostCodePage(lpte, byte);
+    if (((c >> 8) & 0xF) == 0) return wy_hostcp(lpte, byte);
     if (wy_is(lpte, VE_TVI9X5)) return kTviGraphics[byte & 0xF];
-    if (wy_is(lpte, VE_ADM1)) return HostCodePage(lpte, byte | 0x80);
+    if (wy_is(lpte, VE_ADM1)) return wy_hostcp(lpte, byte | 0x80);
     return byte >= 0x30 && byte <= 0x3F ? kWyseGraphics[byte & 0xF] : kBlank;
 }
 
@@ -147,17 +153,4 @@ void wy50resetstat(LPTE lpte)
         return;
     }
     vidstatline(lpte, 2, 0);
-}
-
-void wy50statbyte(LPTE lpte, int byte)
-{
-    if (byte == WY_CR) {
-        if (!lpte->_nostatus) {
-            while (lpte->_vtmpint-- > 0 && wy_onstatus(lpte)) wy50tvout(lpte, 0x20, 0);
-        }
-        if (wy50instatus(lpte)) wy50resetstat(lpte);
-        return;
-    }
-    if (!lpte->_nostatus) wy50tvout(lpte, byte < 32 ? 0x20 : byte, 0);
-    if (--lpte->_vtmpint <= 0 && wy50instatus(lpte)) wy50resetstat(lpte);
 }

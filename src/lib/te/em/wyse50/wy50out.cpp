@@ -18,7 +18,7 @@
 #include "te/tesb.h"
 #include "vid/vid.h"
 
-const TEPROC wy50proc = {wy50emout, wy50emkey, wy50emblk, wy50eminit, wy50emwrite};
+const TEPROC wy50proc = {wy50emout, wy50emkey, wy50emblk, wy50eminit, wy_emwrite};
 const WyFamily wy50family = {wy50tvout, wy50resetstat, true, 2};
 
 namespace {
@@ -48,8 +48,6 @@ enum : int {
     S_AUX = 20,        // ESC d (wyse50)
     S_PAGE = 28,       // ESC w (wyse50)
 };
-
-bool Is(LPTE lpte, int bits) { return wy_is(lpte, bits); }
 
 void StatusText(LPTE lpte) { wy50statbegin(lpte, 1, lpte->vcols > 80 ? 131 : 79); }
 
@@ -103,21 +101,21 @@ int KeySlot(int sel) { return sel >= 0x60 ? sel - 76 : sel - 64; }
 void Escape(LPTE lpte, int c)
 {
     lpte->_emstate = S_GROUND;
-    const bool wyse50 = Is(lpte, VE_WYSE50);
-    const bool tvi912 = Is(lpte, VE_TVI912);
+    const bool wyse50 = wy_is(lpte, VE_WYSE50);
+    const bool tvi912 = wy_is(lpte, VE_TVI912);
     if (c < 0x20) {
         wy_showgraphic(lpte, c);
         return;
     }
     switch (c) {
     case ' ': if (wyse50) wy_sndstr(lpte, "50\r"); break;
-    case '!': if (Is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_emstate = S_BANG; break;
+    case '!': if (wy_is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_emstate = S_BANG; break;
     case '"':
         lpte->_kdisable = 0;
         ECapture(lpte, 0, 7);
         break;
     case '#': ECapture(lpte, 1, 7); break;
-    case '$': if (Is(lpte, VE_TVI9X5)) lpte->_vcharset = 1; break;
+    case '$': if (wy_is(lpte, VE_TVI9X5)) lpte->_vcharset = 1; break;
     case '%': lpte->_vcharset = 0; break;
     case '&':
         lpte->_protect = 1;
@@ -128,7 +126,7 @@ void Escape(LPTE lpte, int c)
     case ')': lpte->_dimattr = CA_PROTECT; break;
     case '*': case 0xAA: wy_clrall(lpte, 1); break;
     case '+':
-        if (lpte->_protect && Is(lpte, VE_ADM1 | VE_TVI9X5)) wy_clrunprot(lpte);
+        if (lpte->_protect && wy_is(lpte, VE_ADM1 | VE_TVI9X5)) wy_clrunprot(lpte);
         else wy_clrall(lpte, 0);
         break;
     case ',': wy_clearprotected(lpte); break;
@@ -144,19 +142,19 @@ void Escape(LPTE lpte, int c)
     case '5': wy_hostsend(lpte, 0, CA_PROTECT); break;
     case '6': wy_hostsend(lpte, 1, 0); break;
     case '7': wy_hostsend(lpte, 0, 0); break;
-    case '8': case '9': if (!Is(lpte, VE_TVI950)) wy_showgraphic(lpte, c == '8' ? 0x22 : 0x23); break;
+    case '8': case '9': if (!wy_is(lpte, VE_TVI950)) wy_showgraphic(lpte, c == '8' ? 0x22 : 0x23); break;
     case ':':
-        if (Is(lpte, VE_ADM1)) wy_clrall(lpte, 1);
+        if (wy_is(lpte, VE_ADM1)) wy_clrall(lpte, 1);
         else wy_clear(lpte);
         break;
     case ';': wy_clear(lpte); break;
     case '=': lpte->_emstate = WS_ADDRLINE; break;
-    case 0x40: if (Is(lpte, VE_TVI)) wy_startprint(lpte, 6, 3); break;
+    case 0x40: if (wy_is(lpte, VE_TVI)) wy_startprint(lpte, 6, 3); break;
     case 'A':
         if (wyse50) lpte->_emstate = WS_AREA;
-        else if (Is(lpte, VE_ADM1)) wy_startprint(lpte, PR_PRINTING, 0);
+        else if (wy_is(lpte, VE_ADM1)) wy_startprint(lpte, PR_PRINTING, 0);
         break;
-    case 'B': if (!Is(lpte, VE_ADM1)) lpte->_blokmode = 1; break;
+    case 'B': if (!wy_is(lpte, VE_ADM1)) lpte->_blokmode = 1; break;
     case 'C': lpte->_blokmode = 0; break;
     case 'D': if (!wyse50) lpte->_blokmode = 2; break;
     case 'E': if (!wy_onstatus(lpte)) viline(lpte, lpte->vdestline); break;
@@ -164,9 +162,9 @@ void Escape(LPTE lpte, int c)
     case 'G': lpte->_emstate = S_ATTR; break;
     case 'H': if (wyse50) lpte->_emstate = WS_GRAPHIC; break;
     case 'I': wy_lcmove(lpte, WM_BACKTAB | WM_PROTECT); break;
-    case 'J': if (Is(lpte, VE_TVI9X5 | VE_WYSE50)) selprev(lpte); break;
+    case 'J': if (wy_is(lpte, VE_TVI9X5 | VE_WYSE50)) selprev(lpte); break;
     case 'K':
-        if (Is(lpte, VE_TVI9X5)) selnext(lpte);
+        if (wy_is(lpte, VE_TVI9X5)) selnext(lpte);
         else if (wyse50) wy_ersunpeol(lpte);
         break;
     case 'L': case 'P': wy_prscreen(lpte); break;
@@ -190,7 +188,7 @@ void Escape(LPTE lpte, int c)
     case '^': if (tvi912) vset925(lpte, CA_BLINK); break;
     case '_': if (tvi912) vset925(lpte, CA_INVISIBLE); break;
     case 0x60:
-        if (Is(lpte, VE_TVI9X5)) wy_startprint(lpte, PR_PRINTING, 2);
+        if (wy_is(lpte, VE_TVI9X5)) wy_startprint(lpte, PR_PRINTING, 2);
         else if (wyse50) lpte->_emstate = WS_FEATURE;
         break;
     case 'a':
@@ -210,14 +208,14 @@ void Escape(LPTE lpte, int c)
     case 'l': if (tvi912) vset925(lpte, CA_UNDERLINE); break;
     case 'm': if (tvi912) vset925(lpte, CA_UNDERLINE, true); break;
     case 'p':
-        if (Is(lpte, VE_TVI912 | VE_TVI925)) lpte->_emstate = S_PRTCHAR;
+        if (wy_is(lpte, VE_TVI912 | VE_TVI925)) lpte->_emstate = S_PRTCHAR;
         else wy_prscreen(lpte);
         break;
     case 'q':
         if (tvi912) vset925(lpte, CA_BLINK | CA_INVISIBLE, true);
-        else if (Is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_vinsmode = 1;
+        else if (wy_is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_vinsmode = 1;
         break;
-    case 'r': if (Is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_vinsmode = 0; break;
+    case 'r': if (wy_is(lpte, VE_TVI9X5 | VE_WYSE50)) lpte->_vinsmode = 0; break;
     case 'w': if (wyse50) lpte->_emstate = S_PAGE; break;
     case 'x': lpte->_emstate = S_DROP; break;
     case 'z': if (wyse50) lpte->_emstate = S_PROGSEL; break;
@@ -231,24 +229,24 @@ void Control(LPTE lpte, int c)
     switch (c) {
     case WY_BEL: vbell(lpte); break;
     case WY_BS: wy_lcmove(lpte, WM_LEFT | WM_PROTECT); break;
-    case WY_HT: wy_lcmove(lpte, Is(lpte, VE_ADM1) ? WM_HOME | WM_PROTECT : WM_TAB | WM_PROTECT); break;
+    case WY_HT: wy_lcmove(lpte, wy_is(lpte, VE_ADM1) ? WM_HOME | WM_PROTECT : WM_TAB | WM_PROTECT); break;
     case WY_LF: wy_linefeed(lpte, false); break;
     case WY_VT: wy_lcmove(lpte, WM_UP); break;
     case WY_FF: wy_lcmove(lpte, WM_RIGHT | WM_PROTECT); break;
     case WY_CR: wy_lcmove(lpte, WM_CR | WM_PROTECT); break;
     case WY_SO:
-        if (Is(lpte, VE_TVI925)) lpte->_protect = 0;
-        else if (Is(lpte, VE_ADM1)) lpte->_vcharset = 1;
+        if (wy_is(lpte, VE_TVI925)) lpte->_protect = 0;
+        else if (wy_is(lpte, VE_ADM1)) lpte->_vcharset = 1;
         break;
     case WY_SI:
-        if (Is(lpte, VE_TVI925)) lpte->_protect = 1;
-        else if (Is(lpte, VE_ADM1)) lpte->_vcharset = 0;
+        if (wy_is(lpte, VE_TVI925)) lpte->_protect = 1;
+        else if (wy_is(lpte, VE_ADM1)) lpte->_vcharset = 0;
         break;
-    case WY_DC2: if (!Is(lpte, VE_ADM1)) wy_startprint(lpte, 6, 1); break;
+    case WY_DC2: if (!wy_is(lpte, VE_ADM1)) wy_startprint(lpte, 6, 1); break;
     case WY_SYN: wy_lcmove(lpte, WM_DOWN); break;
-    case WY_CAN: if (Is(lpte, VE_WYSE50)) wy_startprint(lpte, PR_PRINTING, 1); break;
+    case WY_CAN: if (wy_is(lpte, VE_WYSE50)) wy_startprint(lpte, PR_PRINTING, 1); break;
     case WY_SUB:
-        if (Is(lpte, VE_ADM1)) wy50tvout(lpte, '.', 0);
+        if (wy_is(lpte, VE_ADM1)) wy50tvout(lpte, '.', 0);
         else wy_clear(lpte);
         break;
     case WY_ESC: lpte->_emstate = S_ESC; break;
@@ -272,7 +270,7 @@ void Argument(LPTE lpte, int c)
         else if (lpte->_vtmpint == '1') StatusAttr(lpte, c);
         break;
     case S_BANG:
-        if (Is(lpte, VE_WYSE50)) {
+        if (wy_is(lpte, VE_WYSE50)) {
             if (c == ' ' || c == '0') wy_clear(lpte);
         } else if (!wy_onstatus(lpte) && (c == '1' || c == '2')) {
             unsigned char& la = lpte->vlattr[lpte->vdestline];
@@ -313,7 +311,8 @@ int wy50eminit(LPTE lpte, const char* name)
     lpte->_prformfd = 0;
     lpte->wyinsert = 0;
     lpte->_vtptr = lpte->_vtbuf;
-    if (lpte->sblockmode && !Is(lpte, VE_ADM1)) {
+    lpte->_termtmps[WY_TMP_DISCARD] = 0;
+    if (lpte->sblockmode && !wy_is(lpte, VE_ADM1)) {
         lpte->_blokmode = 1;
         lpte->_vnoscroll = 1;
         lpte->_protect = 1;
@@ -325,7 +324,7 @@ void wy50tvout(LPTE lpte, int c, CHATTR mode)
 {
     if (!wy_writable(lpte)) return;
     int line = lpte->vdestline, col = lpte->vdestcol;
-    CHATTR ch = static_cast<CHATTR>((mode & CA_TCS) ? (c & CA_CHAR) | CA_TCS : Wyse50GetCharSet(lpte, c)) & CA_CHAR;
+    CHATTR ch = wy_char(lpte, c, mode);
     // The character takes the attribute of the cell it replaces.
     CHATTR old = *wy_cell(lpte, line, col);
     CHATTR attr = old & CA_ATTRMASK & ~(CA_PROTECT | CA_EMBEDDED);
@@ -344,7 +343,7 @@ void wy50emout(LPTE lpte, int byte)
 {
     byte &= 0xFF;
     if (wy50instatus(lpte) && lpte->_emstate == S_GROUND) {
-        wy50statbyte(lpte, byte);
+        wy_statbyte(lpte, byte);
         return;
     }
     if (!lpte->_blokmode && lpte->_vmaskpar) byte &= 0x7F;
@@ -364,10 +363,3 @@ const char* wy50emkey(LPTE lpte, int key)
 }
 
 void wy50emblk(LPTE lpte, int byte) { wy_blk(lpte, byte); }
-
-size_t wy50emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
-{
-    if (size_t n = wy_writerun(lpte, bytes, count)) return n;
-    wy50emout(lpte, bytes[0]);
-    return 1;
-}

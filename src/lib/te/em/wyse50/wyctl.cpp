@@ -1,8 +1,11 @@
 // Sequences the Wyse emulations handle alike: cursor shapes and screen
 // features, clearing with a fill byte, decimal cursor addresses, monitor
-// mode, graphics characters shown once, and line feeds.
+// mode, graphics characters shown once, line feeds, status-line text, and
+// received bytes in bulk.
 
 #include "wyse50.h"
+
+#include "em.h"
 
 #include "te/teout.h"
 #include "te/tesb.h"
@@ -133,4 +136,29 @@ bool wy_state(LPTE lpte, int state, int c)
     case WS_MONESC: wy_monitor(lpte, c, true); return true;
     default: return false;
     }
+}
+
+void wy_statbyte(LPTE lpte, int byte)
+{
+    const WyFamily* f = wy_family(lpte);
+    bool discard = lpte->_termtmps[WY_TMP_DISCARD] == -1;
+    bool shown = !discard && !lpte->_nostatus;
+    bool end = byte == WY_CR;
+    if (end) {
+        while (shown && lpte->_vtmpint-- > 0 && wy_onstatus(lpte)) f->out(lpte, 0x20, 0);
+    } else {
+        if (shown) f->out(lpte, byte < 32 ? 0x20 : byte, 0);
+        end = --lpte->_vtmpint <= 0;
+    }
+    if (!end) return;
+    // Writing past the field's last column may already have ended it.
+    if (discard) lpte->_termtmps[WY_TMP_DISCARD] = 0;
+    else if (wy_onstatus(lpte) || lpte->_nostatus) f->resetstat(lpte);
+}
+
+size_t wy_emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    if (size_t n = wy_writerun(lpte, bytes, count)) return n;
+    TEemout(lpte, bytes[0]);
+    return 1;
 }

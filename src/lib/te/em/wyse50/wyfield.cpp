@@ -163,7 +163,7 @@ size_t wy_writerun(LPTE lpte, const unsigned char* bytes, size_t count)
 {
     int line = lpte->vdestline, col = lpte->vdestcol;
     if (lpte->_emstate || lpte->_vinsmode || lpte->_vcharset || lpte->_nostatus ||
-        lpte->_termtmps[4] == -1 || wy_onstatus(lpte) || wy_printing(lpte) || (lpte->_vmaskpar && !lpte->_blokmode))
+        lpte->_termtmps[WY_TMP_DISCARD] == -1 || wy_onstatus(lpte) || wy_printing(lpte) || (lpte->_vmaskpar && !lpte->_blokmode))
         return 0;
     if (line < 0 || line >= lpte->vlines || col < 0 || col >= lpte->vcols || (lpte->vlattr[line] & 0x80)) return 0;
     if (lpte->pdisptab && *lpte->pdisptab) return 0;

@@ -56,6 +56,10 @@ struct WyFamily {
     // The `_vcharset` value that shows the next character as graphics.
     int oneshot;
 };
+
+// `_termtmps` element that is -1 while status-line text is read and
+// dropped (a type without a status line of its own).
+inline constexpr int WY_TMP_DISCARD = 4;
 extern const WyFamily wy50family;
 extern const WyFamily wy60family;
 
@@ -93,8 +97,6 @@ enum : int {
 
 int wy50eminit(LPTE lpte, const char* name);
 void wy50emout(LPTE lpte, int byte);
-// Received bytes in bulk: wy50emout for each, plain text in runs.
-size_t wy50emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 const char* wy50emkey(LPTE lpte, int key);
 void wy50emblk(LPTE lpte, int byte);
 
@@ -112,8 +114,16 @@ void wy50setattr(LPTE lpte, CHATTR attr);
 // without a status line to the end of the screen. Characters and
 // protection stay; every line changed is drawn again.
 void wy50spread(LPTE lpte, int line, int col, CHATTR attr);
+// The received byte with its character set (bits 8-11) for both families:
+// the graphics mode, or graphics for this character only (the family's
+// one-shot value).
 int Wyse50GetCharSet(LPTE lpte, int c);
 int Wyse50GetTCSChar(LPTE lpte, int c);
+// The cell character of what a writer was given: a TCS code (`mode`
+// CA_TCS) as it is, a received byte through Wyse50GetCharSet.
+CHATTR wy_char(LPTE lpte, int c, CHATTR mode);
+// A host byte as the host code page shows it.
+int wy_hostcp(LPTE lpte, int byte);
 // The Wyse 50 graphics character of a byte (the Wyse 60 shares it).
 int wy_graphics(int byte);
 // Status line: begins writing `length` characters at `column` (ESC f, the
@@ -122,7 +132,6 @@ void wy50statbegin(LPTE lpte, int column, int length);
 void wy50resetstat(LPTE lpte);
 // Whether received bytes are status-line text now.
 bool wy50instatus(LPTE lpte);
-void wy50statbyte(LPTE lpte, int byte);
 
 // ---------------------------------------------------------------------------
 // wyfield.cpp (shared)
@@ -216,6 +225,13 @@ void wy_showgraphic(LPTE lpte, int byte);
 // A byte in monitor mode (`afteresc`: it follows an ESC there); sets the
 // parser state.
 void wy_monitor(LPTE lpte, int byte, bool afteresc);
+// A byte of status-line text (both families): shown (controls as
+// blanks) or dropped, CR pads the field with blanks; the end of the text
+// (CR, or the field full) ends the writing.
+void wy_statbyte(LPTE lpte, int byte);
+// Received bytes in bulk (the fifth procedure of both families): plain
+// text in runs, any other byte through the installed emulation's parser.
+size_t wy_emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 // LF (and with `column0` US): the next line, then in protect mode on to
 // the next unprotected cell.
 void wy_linefeed(LPTE lpte, bool column0);

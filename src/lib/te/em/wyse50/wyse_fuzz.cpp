@@ -37,6 +37,7 @@
 #include "teprint.h"
 #include "tesb.h"
 #include "vid/vid.h"
+#include "wyse50/wyse50.h"
 
 namespace {
 
@@ -144,45 +145,23 @@ void Key(LPTE t, unsigned code)
 // EM, DEL, CR and ESC as their arguments.
 const uint8_t kTerminator[] = {0x19, 0x7F, '\r', 0x1B, 'X', 0x19, 0x7F, '\r', 0x1B, 'X'};
 
-// Whether the print controller is running: it takes every byte first,
-// withholds ESC while it waits for its own end sequence, and in
-// transparent printing keeps the bytes from the parser altogether.
-bool Printing(LPTE t) { return (prcurstate(t) & 0x6) != 0; }
-
 // The two roads of received bytes left the same terminal behind.
 void Compare(TeSession* a, TeSession* b)
 {
-    LPTE x = a->lpte, y = b->lpte;
-    bool same = x->vdestline == y->vdestline && x->vdestcol == y->vdestcol && x->_vcurattr == y->_vcurattr &&
-                x->_emstate == y->_emstate && x->_protect == y->_protect && x->_blokmode == y->_blokmode &&
-                x->vlines == y->vlines && x->vcols == y->vcols && x->vstatus == y->vstatus &&
-                a->replies == b->replies;
-    for (int line = 0; same && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++)
-        same = x->vlattr[line] == y->vlattr[line] &&
-               memcmp(x->_vscreen[line], y->_vscreen[line], sizeof(CHATTR) * static_cast<size_t>(x->vcols)) == 0;
-    if (same) return;
-    fprintf(stderr,
-            "fuzz_te_wyse: %s: bulk and byte-by-byte output differ: cursor %d,%d / %d,%d, attr %x / %x, state %d / "
-            "%d, protect %d / %d, block %d / %d, size %dx%d+%d / %dx%d+%d, replies %zu / %zu bytes\n",
-            EmTerminalName(x->emode), x->vdestline, x->vdestcol, y->vdestline, y->vdestcol, x->_vcurattr,
-            y->_vcurattr, x->_emstate, y->_emstate, x->_protect, y->_protect, x->_blokmode, y->_blokmode, x->vlines,
-            x->vcols, x->vstatus, y->vlines, y->vcols, y->vstatus, a->replies.size(), b->replies.size());
-    bool sameSize = x->vlines == y->vlines && x->vcols == y->vcols && x->vstatus == y->vstatus;
-    for (int line = 0; sameSize && line < x->vlines + x->vstatus && line < TE_MAXLINES; line++) {
-        if (x->vlattr[line] != y->vlattr[line])
-            fprintf(stderr, "  line %d attribute %02x / %02x\n", line, x->vlattr[line], y->vlattr[line]);
-        for (int col = 0; col < x->vcols; col++)
-            if (x->_vscreen[line][col] != y->_vscreen[line][col])
-                fprintf(stderr, "  line %d col %d: %08x / %08x\n", line, col, x->_vscreen[line][col],
-                        y->_vscreen[line][col]);
-    }
+    std::string d = tes_differences(a, b);
+    if (d.empty()) return;
+    fprintf(stderr, "fuzz_te_wyse: %s: bulk and byte-by-byte output differ: %s", EmTerminalName(a->lpte->emode),
+            d.c_str());
     abort();
 }
 
-// Feeds the terminator to both sessions; the parser must be at rest.
+// Feeds the terminator to both sessions; the parser must be at rest. Not
+// while the print controller runs: it takes every byte first, withholds
+// ESC while it waits for its own end sequence, and in transparent printing
+// keeps the bytes from the parser altogether.
 void Terminate(const Pair& p)
 {
-    if (Printing(p.bulk->lpte) || Printing(p.single->lpte)) return;
+    if (wy_printing(p.bulk->lpte) || wy_printing(p.single->lpte)) return;
     tes_feed(p.bulk, kTerminator, sizeof kTerminator);
     tes_feed_bytewise(p.single, kTerminator, sizeof kTerminator);
     if (p.bulk->lpte->_emstate != 0) Fail(p.bulk->lpte, "the terminator left a sequence open");
@@ -195,7 +174,7 @@ void ProbeScreenRead(const Pair& p, unsigned arg)
 {
     static const char kRequests[] = "4567SsM";
     LPTE t = p.bulk->lpte;
-    if (t->m_bAllowScreenRead || t->_blokmode != 0 || t->_emstate != 0 || Printing(t)) return;
+    if (t->m_bAllowScreenRead || t->_blokmode != 0 || t->_emstate != 0 || wy_printing(t)) return;
     // On the status line, or while status text is dropped, ESC and its
     // byte would be text.
     if (t->vdestline >= t->vlines || t->_nostatus || t->_termtmps[4] != 0) return;

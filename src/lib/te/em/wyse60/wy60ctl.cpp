@@ -14,7 +14,6 @@ namespace {
 // The second TCS page of a bank (set 4): TCS 0x280 + byte, the code page
 // 437 graphics.
 constexpr int kSecondPage = 4;
-constexpr int kOneShot = 3;
 
 // Box pieces (TCS 512 + code page 437 character).
 constexpr int kHoriz = 708, kVert = 691, kTopLeft = 730, kBottomLeft = 704, kTopRight = 703, kBottomRight = 729;
@@ -64,26 +63,11 @@ void FillRect(LPTE lpte, int top, int left, int bottom, int right, int fill, boo
 
 }  // namespace
 
-int Wyse60GetCharSet(LPTE lpte, int c)
-{
-    if (c & CA_TCS) return c;
-    if (lpte->pdisptab && *lpte->pdisptab) c = (*lpte->pdisptab)[c & 0xFF];
-    int set = lpte->_vcharset;
-    if (set == kOneShot) {
-        set = 1;
-        lpte->_vcharset = 0;
-    }
-    return (c & 0xFF) | ((set & 0xF) << 8);
-}
-
 int Wyse60GetTCSChar(LPTE lpte, int c)
 {
     int byte = c & 0xFF;
     int set = (c >> 8) & 0xF;
-    if (set == 0 || (byte & 0x80)) {
-        if (!lpte->EmCPtoTCS) return byte < 32 ? byte : TCS_CHAR_FIRST + byte;
-        return lpte->EmCPtoTCS[byte];
-    }
+    if (set == 0 || (byte & 0x80)) return wy_hostcp(lpte, byte);
     if (set == kSecondPage) return 0x280 + byte;
     return wy_graphics(byte);
 }

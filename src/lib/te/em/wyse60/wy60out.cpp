@@ -14,7 +14,7 @@
 #include "te/tesb.h"
 #include "vid/vid.h"
 
-const TEPROC wy60proc = {wy60emout, wy60emkey, wy50emblk, wy60eminit, wy60emwrite};
+const TEPROC wy60proc = {wy60emout, wy60emkey, wy50emblk, wy60eminit, wy_emwrite};
 const WyFamily wy60family = {wy60tvout, wy60resetstat, false, 3};
 
 namespace {
@@ -56,7 +56,7 @@ enum : int {
 
 // _termtmps: [0] bytes collected or to drop, [1] the selector, [2]-[3]
 // arguments, [4] -1 while status text is discarded, [5] a third argument.
-constexpr int T_COUNT = 0, T_SEL = 1, T_ARG1 = 2, T_ARG2 = 3, T_DISCARD = 4, T_ARG3 = 5;
+constexpr int T_COUNT = 0, T_SEL = 1, T_ARG1 = 2, T_ARG2 = 3, T_DISCARD = WY_TMP_DISCARD, T_ARG3 = 5;
 
 bool Is25(LPTE lpte) { return wy_is(lpte, VE_WYSE60_25); }
 int Width132(LPTE lpte, int narrow, int wide) { return lpte->vcols > 80 ? wide : narrow; }
@@ -109,25 +109,6 @@ bool InStatus(LPTE lpte, int byte)
 {
     return (wy_onstatus(lpte) && byte != WY_ESC && lpte->_emstate == S_GROUND) ||
            lpte->_termtmps[T_DISCARD] == -1 || lpte->_nostatus;
-}
-
-void StatusByte(LPTE lpte, int byte)
-{
-    bool discard = lpte->_termtmps[T_DISCARD] == -1;
-    bool shown = !discard && !lpte->_nostatus;
-    if (byte == WY_CR) {
-        if (shown) {
-            while (lpte->_vtmpint-- > 0 && wy_onstatus(lpte)) wy60tvout(lpte, 0x20, 0);
-        }
-        if (discard) lpte->_termtmps[T_DISCARD] = 0;
-        else if (InStatus(lpte, byte)) wy60resetstat(lpte);
-        return;
-    }
-    if (shown) wy60tvout(lpte, byte < 32 ? 0x20 : byte, 0);
-    if (--lpte->_vtmpint <= 0) {
-        if (discard) lpte->_termtmps[T_DISCARD] = 0;
-        else if (InStatus(lpte, byte)) wy60resetstat(lpte);
-    }
 }
 
 // ESC A 1 x: the status line's attribute.
@@ -375,7 +356,7 @@ void Argument(LPTE lpte, int c)
         break;
     case S_STATUSF:
         StatusBegin(lpte, 0, Width132(lpte, 80, 132));
-        if (InStatus(lpte, c)) StatusByte(lpte, c);
+        if (InStatus(lpte, c)) wy_statbyte(lpte, c);
         else if (c == WY_ESC) lpte->_emstate = S_ESC;
         break;
     case S_PROGSEL: LabelOrKey(lpte, c); break;
@@ -433,7 +414,7 @@ int wy60eminit(LPTE lpte, const char* name)
         lsetstr(&lpte->_telname, type->name);
         lpte->teflags = type->flags;
     }
-    lpte->GetCharSet = Wyse60GetCharSet;
+    lpte->GetCharSet = Wyse50GetCharSet;
     lpte->GetTCSChar = Wyse60GetTCSChar;
     lpte->_prformfd = 0;
     lpte->wyinsert = 0;
@@ -451,8 +432,7 @@ int wy60eminit(LPTE lpte, const char* name)
 void wy60tvout(LPTE lpte, int c, CHATTR mode)
 {
     if (!wy_writable(lpte)) return;
-    CHATTR ch = static_cast<CHATTR>((mode & CA_TCS) ? (c & CA_CHAR) | CA_TCS : Wyse60GetCharSet(lpte, c)) & CA_CHAR;
-    wy_store(lpte, ch | lpte->_vcurattr | lpte->_dimattr);
+    wy_store(lpte, wy_char(lpte, c, mode) | lpte->_vcurattr | lpte->_dimattr);
 }
 
 void wy60resetstat(LPTE lpte)
@@ -470,7 +450,7 @@ void wy60emout(LPTE lpte, int byte)
 {
     byte &= 0xFF;
     if (InStatus(lpte, byte)) {
-        StatusByte(lpte, byte);
+        wy_statbyte(lpte, byte);
         return;
     }
     if (!lpte->_blokmode && lpte->_vmaskpar) byte &= 0x7F;
@@ -481,11 +461,4 @@ void wy60emout(LPTE lpte, int byte)
     }
     if (byte >= 0x20 && byte != WY_DEL) wy60tvout(lpte, byte, 0);
     else if (byte < 0x20) Control(lpte, byte);
-}
-
-size_t wy60emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
-{
-    if (size_t n = wy_writerun(lpte, bytes, count)) return n;
-    wy60emout(lpte, bytes[0]);
-    return 1;
 }

@@ -26,15 +26,12 @@ enum : int {
 
 int wy60eminit(LPTE lpte, const char* name);
 void wy60emout(LPTE lpte, int byte);
-// Received bytes in bulk: wy60emout for each, plain text in runs.
-size_t wy60emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
 const char* wy60emkey(LPTE lpte, int key);
 
 void wy60tvout(LPTE lpte, int c, CHATTR mode);
 void wy60resetstat(LPTE lpte);
 
 // wy60ctl.cpp
-int Wyse60GetCharSet(LPTE lpte, int c);
 int Wyse60GetTCSChar(LPTE lpte, int c);
 // Box (kind 0, ESC c G; kind 3, ESC c N) or rectangle fill (kind 1, ESC c
 // F, skipping protected cells in protect mode; kind 2, ESC c H, all cells)
