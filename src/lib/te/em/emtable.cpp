@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include "ansi/ansi.h"
+#include "ibm31/ibm31.h"
+#include "pcterm/pcterm.h"
 #include "tty/tty.h"
 #include "wyse50/wyse50.h"
 
@@ -27,6 +29,8 @@ const TELIST telist[] = {
     {EM_SCOANSI, &ansiproc}, {EM_TTY, &ttyproc},      {EM_VT420, &ansiproc}, {EM_LINUX, &ansiproc},
     {EM_WYSE50, &wy50proc},  {EM_TVI912, &wy50proc},  {EM_TVI925, &wy50proc}, {EM_TVI950, &wy50proc},
     {EM_ADM1, &wy50proc},    {EM_WYSE60, &wy60proc},  {EM_WYSE60_25, &wy60proc},
+    {EM_IBM3101, &ib31proc}, {EM_IBM3151, &ib31proc}, {EM_IBM3151_25, &ib31proc},
+    {EM_PCTERM, &pcproc},
     {0, nullptr},
 };
 

@@ -10,6 +10,8 @@ list(APPEND TE_EM_SOURCES
 include(${CMAKE_CURRENT_LIST_DIR}/ansi/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/wyse50/sources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/wyse60/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ibm31/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/pcterm/sources.cmake)
 
 # The headless session and the test-script harness: the tests, the replay
 # tool, the fuzz target and the benchmark drive the engine through them.

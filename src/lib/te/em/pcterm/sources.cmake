@@ -1,0 +1,4 @@
+# The PC terminal emulation.
+list(APPEND TE_EM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/pcout.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/tests.cmake OPTIONAL)
