@@ -41,6 +41,8 @@ const Field kFields[] = {
     KTS_I(m_bAllowScreenRead), KTS_B(_pstate), KTS_I(_ptype),
     KTS_I(m_bRefuseHostKeys), KTS_I(_blokmode), KTS_I(sblockmode), KTS_I(turnchar), KTS_I(_venhanced),
     KTS_I(_vcapslock), KTS_I(_vpribank), KTS_I(_vsecbank), KTS_I(_prtchar), KTS_I(_nostatus), KTS_I(cdelay),
+    KTS_I(_ibmode), KTS_I(_vtmpint), KTS_I(_vbufline), KTS_I(_vbufcol), KTS_I(_markx), KTS_I(_marky),
+    KTS_I(_idMsgTxt), KTS_I(addlf), KTS_I(_vmonitor), KTS_I(tereload),
     {"_dimattr", offsetof(te, _dimattr), kWord}, {"_protrev", offsetof(te, _protrev), kWord},
     {"GL", offsetof(te, vt) + offsetof(VTCHARSET, GL), kInt32},
     {"GR", offsetof(te, vt) + offsetof(VTCHARSET, GR), kInt32},
