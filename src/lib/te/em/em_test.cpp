@@ -125,7 +125,7 @@ TEST_F(Em, ResetSetsTheTerminalTypeAndTabs)
     EXPECT_EQ(t->_vsecbank, 1);
     EXPECT_EQ(t->_protrev, CA_REVERSE);
     EXPECT_EQ(t->_prtchar, 256);
-    EXPECT_EQ(t->_marky, 99);
+    EXPECT_EQ(t->_marky, -1);  // no mark
     EXPECT_EQ(t->_vbufline, -1);
     EXPECT_EQ(t->_vscregbot, t->vlines - 1);
     EXPECT_STREQ(t->_telname, "vt100");

@@ -101,7 +101,7 @@ int EmReset(LPTE lpte, int emode)
     lpte->_vcurattr = lpte->_vtsavattr = EmGetDefDefaultAttr(lpte);
     lpte->_clearto = 0x20;
     lpte->_ibmode = 0;
-    lpte->_marky = 99;
+    lpte->_marky = -1;  // no mark
     lpte->_vmonitor = 0;
     lpte->_venhanced = 1;
 

@@ -249,7 +249,7 @@ void wy_lcmove(LPTE lpte, int motion)
     }
 }
 
-void wy_protmove(LPTE lpte, int flag)
+void wy_protmove(LPTE lpte, int flag, bool homeifnone)
 {
     if (!OnMainScreen(lpte)) return;
     int n = CellCount(lpte);
@@ -267,6 +267,7 @@ void wy_protmove(LPTE lpte, int flag)
             return;
         }
     }
+    if (!homeifnone) return;
     if (flag == 2) {
         lpte->vdestline = lpte->vdestcol = 0;
         return;

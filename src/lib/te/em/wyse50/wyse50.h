@@ -22,6 +22,8 @@
 //   wykey.cpp     key strings, programmed keys, the block procedure
 #pragma once
 
+#include <string>
+
 #include "te/te.h"
 
 // ---------------------------------------------------------------------------
@@ -161,7 +163,9 @@ void wy_checkwrap(LPTE lpte, int column, int line);
 void wy_lcmove(LPTE lpte, int motion);
 // Flag 1: next unprotected cell (from the cursor cell itself), 0 the
 // previous one, 2 the next protected one (only sets the cursor fields).
-void wy_protmove(LPTE lpte, int flag);
+// When no cell qualifies the cursor goes home, or with `homeifnone` false
+// stays where it is.
+void wy_protmove(LPTE lpte, int flag, bool homeifnone = true);
 // The start of the next / previous unprotected field.
 void wy_fndfld(LPTE lpte, bool forward);
 void wy_clrall(LPTE lpte, int reset);
@@ -240,6 +244,8 @@ void wy_linefeed(LPTE lpte, bool column0);
 // wysend.cpp (shared)
 
 void wy_sndstr(LPTE lpte, const char* text);
+// Bytes to the host (one at a time with a character delay set).
+void wy_sendbytes(LPTE lpte, const std::string& bytes);
 // Kind 0 page, 1 line, 2 message; `onlyunprot` CA_PROTECT or 0;
 // `turnaround`: the line ends in CR, the page or message in `turnchar`.
 void wy_tvsend(LPTE lpte, int kind, CHATTR onlyunprot, bool turnaround);

@@ -117,6 +117,8 @@ void SendBlock(LPTE lpte, std::string* out, CHATTR onlyunprot, bool message)
 
 void wy_sndstr(LPTE lpte, const char* text) { Send(lpte, text ? text : ""); }
 
+void wy_sendbytes(LPTE lpte, const std::string& bytes) { Send(lpte, bytes); }
+
 void wy_tvsend(LPTE lpte, int kind, CHATTR onlyunprot, bool turnaround)
 {
     if (wy_onstatus(lpte) || lpte->vlines < 1 || lpte->vcols < 1) return;
