@@ -402,7 +402,11 @@ void KelKCFEditTest::localKeepsASensibleEmulation_data()
     QTest::newRow("WYSE50 stays") << 17 << 17;
     QTest::newRow("WYSE60-25 stays") << 19 << 19;
     QTest::newRow("ADM1 stays") << 0 << 0;
-    QTest::newRow("IBM3151 becomes Linux") << 20 << 11;
+    QTest::newRow("IBM3151 stays") << 20 << 20;
+    QTest::newRow("IBM3101 stays") << 3 << 3;
+    QTest::newRow("PCTERM stays") << 4 << 4;
+    QTest::newRow("TTY stays") << 6 << 6;
+    QTest::newRow("IBM3151-25 becomes Linux") << 21 << 11;
     QTest::newRow("TV925 becomes Linux") << 8 << 11;
     QTest::newRow("IBM TN3270 becomes Linux") << 25 << 11;
 }
