@@ -16,7 +16,9 @@
 #include "vid/vid.h"
 #include "wyse50/wyse50.h"
 
-const TEPROC ib31proc = {ib31emout, ib31emkey, ib31emblk, ib31eminit, nullptr};
+size_t ib31emwrite(LPTE lpte, const unsigned char* bytes, size_t count);
+
+const TEPROC ib31proc = {ib31emout, ib31emkey, ib31emblk, ib31eminit, ib31emwrite};
 
 namespace {
 
@@ -200,6 +202,7 @@ int ib31eminit(LPTE lpte, const char* name)
     lpte->_ibmode = 0;
     lpte->_marky = IB_NOMARK;
     lpte->_vbufline = -1;
+    lpte->_vtmpattr = 0;
     lpte->GetCharSet = IbmGetCharSet;
     lpte->GetTCSChar = IbmGetTCSChar;
     lpte->vt.CharSet[0] = 0;
@@ -236,6 +239,63 @@ void ib31emout(LPTE lpte, int byte)
     if (buffered && lpte->_vtmpint) ib_curorbuf(lpte, false);
 }
 
+namespace {
+
+// The cursor after writing the cell at `col`: on to the next column, at the
+// end of the line the wrap, or the cursor stays on the last column.
+void Advance(LPTE lpte, int col)
+{
+    if (col + 1 < lpte->vcols) {
+        lpte->vdestcol = col + 1;
+        cgoto(lpte);
+    } else if (lpte->_AMon && !ib_onstatus(lpte)) {
+        dowrap(lpte, 0);
+    } else {
+        lpte->vdestcol = lpte->vcols - 1;
+        cgoto(lpte);
+    }
+}
+
+// Plain text in bulk: the run of bytes 0x20-0x7E at the start of `bytes`
+// that fits on the cursor line, stored as ib_write would store it byte by
+// byte. 0 when the state asks for the careful road (a sequence, the buffer
+// address, printing, the message line, or an attribute cell or in protect
+// mode a protected cell in the way).
+size_t WriteRun(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    int line = lpte->vdestline, col = lpte->vdestcol;
+    if (lpte->_emstate || lpte->_vtmpint || Printing(lpte) || ib_onstatus(lpte)) return 0;
+    if (line < 0 || line >= lpte->vlines || col < 0 || col >= lpte->vcols) return 0;
+    if (lpte->pdisptab && *lpte->pdisptab) return 0;
+    if (!lpte->_blokmode && !lpte->_vmaskpar) lpte->vt.GL = lpte->vt.CharSet[0];
+    CHATTR set = static_cast<CHATTR>(lpte->vt.GL & 0xF) << 8;
+    bool field = lpte->_vtmpattr == IB_FIELDATTR;
+    CHATTR attr = field ? 0 : ib_colored(lpte, lpte->_vtmpattr);
+    CHATTR* cells = lpte->_vscreen[line];
+    size_t room = static_cast<size_t>(lpte->vcols - col);
+    size_t n = 0;
+    for (; n < count && n < room; n++) {
+        unsigned char b = bytes[n];
+        CHATTR* c = &cells[col + n];
+        if (b < 0x20 || b > 0x7E || (*c & CA_EMBEDDED) || (lpte->_protect && (*c & CA_PROTECT))) break;
+        CHATTR a = field ? *c & CA_ATTRMASK & ~(CA_PROTECT | CA_EMBEDDED) : attr;
+        *c = a | set | b | (*c & CA_PROTECT);
+    }
+    if (n == 0) return 0;
+    vidOutCells(lpte, static_cast<int>(n));
+    Advance(lpte, col + static_cast<int>(n) - 1);
+    return n;
+}
+
+}  // namespace
+
+size_t ib31emwrite(LPTE lpte, const unsigned char* bytes, size_t count)
+{
+    if (size_t n = WriteRun(lpte, bytes, count)) return n;
+    ib31emout(lpte, bytes[0]);
+    return 1;
+}
+
 void ib_write(LPTE lpte, int byte)
 {
     int line = lpte->vdestline, col = lpte->vdestcol;
@@ -262,13 +322,5 @@ void ib_write(LPTE lpte, int byte)
                                                   : ib_colored(lpte, lpte->_vtmpattr);
     *cell = attr | ch | (*cell & CA_PROTECT);
     EmOutChar(lpte, *cell);
-    if (col + 1 < lpte->vcols) {
-        lpte->vdestcol = col + 1;
-        cgoto(lpte);
-    } else if (lpte->_AMon && !status) {
-        dowrap(lpte, 0);
-    } else {
-        lpte->vdestcol = lpte->vcols - 1;
-        cgoto(lpte);
-    }
+    Advance(lpte, col);
 }
