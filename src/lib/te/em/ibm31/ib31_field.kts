@@ -23,10 +23,11 @@ push "\e3\xc1"
 attrs 0 "1rpe 19r"
 
 # The five attribute bits: reverse, underline, blink, bold, non-display.
-# Each new attribute cell ends the field before it.
+# Each new attribute cell ends the field before it; non-display text
+# reads as blanks.
 term ibm3151 5x20
 push "\e3Axyz\e3Bxyz\e3Dxyz\e3Hxyz\e3Pxyz"
-row 0 " xyz xyz xyz xyz xyz"
+row 0 " xyz xyz xyz xyz"
 attrs 0 "1rpe 3r 1upe 3u 1kpe 3k 1bpe 3b 1ipe 3i"
 attrs 1 "20i"
 attrs 4 "20i"
@@ -61,7 +62,7 @@ paintcheck
 # 3 non-display), bit 1 protects; one byte only.
 term ibm3101 5x20
 push "\e3$xy\e3(xy\e3,xy\e3\"xy\e3&xy"
-row 0 " xy xy xy xy xy"
+row 0 " xy xy    xy xy"
 attrs 0 "1rpe 2r 1kpe 2k 1ipe 2i 1pe 2p 1rpe 7rp"
 attrs 4 "20rp"
 paintcheck
@@ -249,6 +250,32 @@ push "\eY\x23\x21\eN\eY\x20\x23\eO"
 row 0 ""
 row 1 "two"
 row 3 "      rest"
+
+# With the only attribute cell on line 0 the field closes there round the
+# screen: inserting a line pushes the last line out, deleting one pulls
+# the lines below up.
+term ibm3151 5x10
+push "\e3 @\eY\x21\x20one\eY\x22\x20two\eY\x23\x20three\eY\x24\x20four"
+push "\eY\x22\x23\eN"
+row 1 "one"
+row 2 ""
+row 3 "two"
+row 4 "three"
+cursor 2 0
+push "\eO\eO"
+row 2 "three"
+row 3 ""
+row 4 ""
+row 0 ""
+attrs 0 "1pe 9-"
+paintcheck
+
+# With no unprotected cell a field tab finds nothing and the cursor stays.
+term ibm3151 5x20
+push "\e3 B\t"
+cursor 0 1
+push "\e2"
+cursor 0 1
 
 # ESC 4 (3151) sets the look of written characters and of the cell at the
 # cursor, without an attribute cell and without field mode.

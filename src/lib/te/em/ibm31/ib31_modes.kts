@@ -92,7 +92,7 @@ row 99 ""
 row 0 ">"
 
 # ESC SP r ! ! SP 8 $ D switches "ibm3151" to 132 columns, ESC SP r ! !
-# SP 8 " P back to 80, keeping the screen. Other pairings do nothing; a
+# SP 8 0x22 P back to 80, keeping the screen. Other pairings do nothing; a
 # byte that does not fit ends the command and is lost, what follows is
 # text.
 term ibm3151 24x80
@@ -164,7 +164,7 @@ row 0 "abc"
 expect G0 1
 
 # Keys. Function keys: ESC, a letter, the turnaround; with Shift ESC ! and
-# with Ctrl+Shift ESC " before the letter.
+# with Ctrl+Shift ESC 0x22 before the letter.
 term ibm3151 24x80
 key 256 "\ea\r"
 key 267 "\el\r"

@@ -242,6 +242,16 @@ row 0 "jj┘j"
 push "\e>B\x0fj"
 row 0 "jj┘jj"
 
+# In block mode the bytes are taken whole, even with 7-bit reception, and
+# do not choose the set: 0xEA is the host code page's.
+term ibm3151 5x20
+set sblockmode 1
+reset
+resize 5x20
+set _vmaskpar 1
+push "\eH\xeaj\x0fj"
+row 0 "Ωj┘"
+
 # The 3101 has no graphics set: the low seven bits of every byte are
 # shown from the host code page.
 term ibm3101 5x20
@@ -256,12 +266,13 @@ push "\eY\x21\x21\x10\x02x\x10\x10y\eY\x20\x20\r\n\x10Az\x10\x03"
 row 0 ""
 row 1 ""
 cursor 1 1
+expect _emstate 0
 push "Q"
 row 1 " Q"
-expect _emstate 0
 # Any other byte after DLE is dropped.
+term ibm3151 5x20
 push "\x10Ab"
-row 1 " Qb"
+row 0 "b"
 # On the 3101 DLE DC2 is no printer command: the DC2 goes too.
 term ibm3101 5x20
 push "\x10\x12ab"

@@ -120,9 +120,9 @@ reply "\e3!@Bob01 3456789\e3 @5551 xyz       \r"
 push "\eY\x21\x22\e 8"
 reply ""
 # A mark below the cursor: the line send runs from the line after the mark
-# over the end of the screen; its first field is the one on line 0.
-push "\eY\x22\x26\eE\eY\x21\x24\e 8"
-reply "\e3!@Bob01 3456789\e3 @5 51 xyz       \r"
+# to the end of the screen, then from line 0 to the cursor line.
+push "\eY\x20\x24\e 8"
+reply "\e3 @5551 xyz       \e3!@Bob\r"
 
 # Block mode with every cell protected: only the turnaround.
 term ibm3151 4x10
