@@ -17,6 +17,14 @@ push "ab"
 row 0 " ab"
 attrs 0 "1rpe 19r"
 paintcheck
+# On the last column the cursor stays on the new attribute cell; the
+# field runs round from line 0.
+term ibm3151 5x20
+push "\eY\x20\x33\e3A"
+cursor 0 19
+attrs 0 "19r 1rpe"
+attrs 1 "20r"
+paintcheck
 # Only the low seven bits of an attribute byte count.
 term ibm3151 5x20
 push "\e3\xc1"
@@ -179,6 +187,10 @@ push "\eY\x20\x31\eI"
 row 0 "      a    PQRS w"
 row 1 "more"
 cursor 0 17
+# From a protected cell the erase meets the next attribute cell first.
+push "\eY\x20\x2c\eI"
+row 0 "      a    PQRS w"
+cursor 0 12
 paintcheck
 # ESC J clears the unprotected cells to the end of the screen.
 push "\eY\x20\x26abcd\eY\x20\x30wxyz\eY\x20\x27\eJ"

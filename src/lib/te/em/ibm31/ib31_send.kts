@@ -68,6 +68,13 @@ reply "cd        "
 expect _vtmpint 0
 cursor 1 2
 
+# The attribute sent before a field: ESC 3, 0x20 with bit 0 reverse, 1
+# underline, 2 blink, 3 bold, 4 non-display, then 0x40.
+term ibm3151 5x20
+set m_bAllowScreenRead 1
+push "\e3Ha\e3Bb\e3Dc\e3Pd\e3Ae\e!8"
+reply "\e3(@a\e3\"@b\e3$@c\e30@d\e3!@e          "
+
 # Block mode with fields: protected cells are left out, an attribute
 # (ESC 3, attribute byte, @) goes before each unprotected field, no line
 # ends, the turnaround at the end. The screen: a protected label and a
