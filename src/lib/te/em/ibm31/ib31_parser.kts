@@ -258,17 +258,20 @@ term ibm3101 5x20
 push "\xe1\xea\e<Aj"
 row 0 "ajj"
 
-# DLE STX: transparent display. Every byte is drawn as it comes, not
-# stored and not interpreted, up to DLE ETX; DLE DLE draws a DLE and
-# another byte after DLE is dropped.
+# DLE STX: transparent display. Every byte is shown as it comes, not
+# interpreted, up to DLE ETX; DLE DLE shows a DLE and another byte after
+# DLE is dropped. What is shown is stored like any character: the window
+# is drawn from the screen, so a glyph kept out of it would vanish at the
+# next repaint.
 term ibm3151 5x20
 push "\eY\x21\x21\x10\x02x\x10\x10y\eY\x20\x20\r\n\x10Az\x10\x03"
 row 0 ""
-row 1 ""
-cursor 1 1
+row 1 " x►y←Y  ♪◙z"
+cursor 1 11
 expect _emstate 0
+paintcheck
 push "Q"
-row 1 " Q"
+row 1 " x►y←Y  ♪◙zQ"
 # Any other byte after DLE is dropped.
 term ibm3151 5x20
 push "\x10Ab"
