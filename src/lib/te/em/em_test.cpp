@@ -128,7 +128,7 @@ TEST_F(Em, ResetSetsTheTerminalTypeAndTabs)
     EXPECT_EQ(t->_marky, -1);  // no mark
     EXPECT_EQ(t->_vbufline, -1);
     EXPECT_EQ(t->_vscregbot, t->vlines - 1);
-    EXPECT_STREQ(t->_telname, "vt100");
+    EXPECT_STREQ(t->_telname, "dumb");
     EXPECT_EQ(t->teflags, 0);
     EXPECT_EQ(t->_prformfd, 0);  // the emulation's init runs after the reset's defaults
     for (int i = 0; i < TE_MAXCOLS; i++) EXPECT_EQ(t->_tabs[i] != 0, i % 8 == 0) << i;

@@ -1,7 +1,8 @@
-// TTY: a glass teletype. Only BS, HT, LF and CR move the cursor; every
-// other control is shown as its glyph where the cursor stands, without
-// being stored or moving the cursor. It answers to the name "tty" and tells
-// the host it is a "vt100", the usual lowest common denominator.
+// TTY: a glass teletype. Only BS, HT, LF and CR move the cursor and BEL
+// rings; every other control (DEL too) is ignored, as a dumb terminal
+// ignores what it does not know. It answers to the name "tty" and calls
+// itself "dumb": a host must not expect the cursor addressing of any
+// real terminal type from it.
 
 #include "tty.h"
 
@@ -79,14 +80,6 @@ void TtyPrintable(LPTE lpte, int byte)
     if (++lpte->vdestcol >= cols) dowrap(lpte, 0);
 }
 
-// A control without a meaning here shows as its glyph; the display cursor
-// then returns to the buffer cursor, which has not moved.
-void TtyControlGlyph(LPTE lpte, int byte)
-{
-    EmOutChar(lpte, static_cast<CHATTR>(byte) | lpte->_vcurattr);
-    cgoto(lpte);
-}
-
 }  // namespace
 
 void ttyemout(LPTE lpte, int byte)
@@ -107,9 +100,13 @@ void ttyemout(LPTE lpte, int byte)
         lpte->vdestcol = 0;
         VidOutChar(lpte, 13);
         break;
+    case 0x07:  // BEL
+        vbell(lpte);
+        break;
     default:
+        // Any other control, escape sequences' ESC included, is dropped;
+        // what follows it is plain text.
         if (byte >= 0x20 && byte != 0x7F) TtyPrintable(lpte, byte);
-        else TtyControlGlyph(lpte, byte);
         break;
     }
 }
@@ -132,7 +129,7 @@ int ttyeminit(LPTE lpte, const char* name)
 {
     if (name) {
         if (strcasecmp(name, "tty") != 0) return -1;
-        lsetstr(&lpte->_telname, "vt100");
+        lsetstr(&lpte->_telname, "dumb");
         lpte->_vemode = 0x1;
         lpte->teflags = 0x00;
     }

@@ -1,5 +1,5 @@
-// TTY: a glass teletype. It interprets only BS, HT, LF and CR, shows every
-// other control as a glyph without moving, and answers as a "vt100".
+// TTY: a glass teletype. It interprets only BS, HT, LF, CR and BEL,
+// ignores every other control, and calls itself "dumb".
 #pragma once
 
 #include "te/te.h"

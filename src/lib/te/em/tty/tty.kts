@@ -1,4 +1,5 @@
-# TTY: a glass teletype that knows BS, HT, LF and CR.
+# TTY: a glass teletype that knows BS, HT, LF, CR and BEL and ignores every
+# other control.
 
 # Printable text is stored in the current attribute and advances.
 term tty 5x20
@@ -69,13 +70,31 @@ push "abc\b"
 cursor 0 2
 row 0 "abc"
 
-# Other controls and DEL show a glyph where the cursor is, but are neither
-# stored nor move the cursor.
+# Other controls and DEL are ignored: neither stored nor drawn, and the
+# cursor stays. An escape sequence loses its ESC and shows the rest.
 term tty 5x20
 push "a\x01\x1b[1mb\x7fc\x00"
 row 0 "a[1mbc"
 cursor 0 6
 attrs 0 "20-"
+paintcheck
+term tty 5x20
+push "ab\x01\x02\x0b\x0c\x0e\x1b\x1f\x7f"
+row 0 "ab"
+cursor 0 2
+paintcheck
+push "\r\n"
+repeat 8 "\x00\x05\x11\x13\x18\x1a\x1c\x1e"
+cursor 1 0
+row 1 ""
+paintcheck
+
+# BEL rings the bell and neither writes nor moves.
+term tty 5x20
+push "ab\a\acd"
+row 0 "abcd"
+cursor 0 4
+paintcheck
 
 # A full line wraps at once to the next line, which is marked as wrapped.
 term tty 5x20

@@ -62,6 +62,7 @@ void Tab(LPTE lpte, bool protectaware)
         return;
     }
     if (!wy_is60(lpte)) {
+        // With no stop ahead the cursor stops at the last column.
         int stop = NextStop(lpte, false);
         lpte->vdestcol = stop < 0 ? lpte->vcols - 1 : stop;
         cgoto(lpte);
@@ -79,6 +80,12 @@ void Tab(LPTE lpte, bool protectaware)
 
 void BackTab(LPTE lpte, bool protectaware)
 {
+    if (wy_ispc(lpte)) {
+        // The PC terminal's back tab knows no tab stops: it moves only in
+        // protect mode, back to an unprotected cell.
+        if (protectaware) wy_protmove(lpte, 0);
+        return;
+    }
     if (protectaware) {
         wy_fndfld(lpte, false);
         return;
@@ -171,6 +178,9 @@ size_t wy_writerun(LPTE lpte, const unsigned char* bytes, size_t count)
     CHATTR attr = lpte->_vcurattr | lpte->_dimattr;
     CHATTR* cells = lpte->_vscreen[line];
     size_t room = static_cast<size_t>(lpte->vcols - col);
+    // The bottom-right cell of a screen whose display would scroll when it
+    // is written is left to the family's character writer.
+    if (lpte->AM && !lpte->XN && line == lpte->vlines - 1) room--;
     size_t n = 0;
     for (; n < count && n < room; n++) {
         unsigned char b = bytes[n];
@@ -200,10 +210,16 @@ void wy_lcmove(LPTE lpte, int motion)
     switch (motion & 0xF) {
     case WM_CR:
         lpte->vdestcol = 0;
+        // In new-line mode the PC terminal's CR is a line feed from column 0.
+        if (wy_ispc(lpte) && lpte->_vnlmode) {
+            wy_linefeed(lpte, false);
+            break;
+        }
         cgoto(lpte);
         if (prot) wy_protmove(lpte, 1);
         if (wy_is60(lpte) && lpte->_vnlmode) newline(lpte);
         break;
+    case WM_LF: wy_linefeed(lpte, false); break;
     case WM_UP:
         lpte->vdestline = line == 0 ? lpte->vlines - 1 : line - 1;
         cgoto(lpte);
@@ -244,6 +260,7 @@ void wy_lcmove(LPTE lpte, int motion)
         cpos(lpte, 0, 0);
         if (prot) wy_protmove(lpte, 1);
         break;
+    case WM_REVLF: wy_revlf(lpte); break;
     default:
         break;
     }
@@ -345,7 +362,7 @@ void wy_clrall(LPTE lpte, int reset)
         vredraw(lpte);
     }
     lpte->_dimattr = dim;
-    if (!wy_is60(lpte) && wy_is(lpte, VE_ADM1 | VE_WYSE50)) lpte->_protect = 0;
+    if (wy_is50(lpte) && wy_is(lpte, VE_ADM1 | VE_WYSE50)) lpte->_protect = 0;
     cpos(lpte, 0, 0);
 }
 
@@ -356,17 +373,22 @@ void wy_clrunprot(LPTE lpte)
     int fill = lpte->_clearto & 0xFF;
     if (fill == 0) fill = 0x20;
     bool embedded = wy_family(lpte)->embedded;
+    bool pc = wy_ispc(lpte);
+    CHATTR plain = EmGetDefaultAttr(lpte);
     for (int line = 0; line < lpte->vlines; line++) {
         for (int col = 0; col < lpte->vcols; col++) {
             CHATTR* c = wy_cell(lpte, line, col);
             if (*c & CA_PROTECT) continue;
             // A cleared cell keeps the attribute its field gives it; the
-            // Wyse 60 clears in the current attribute.
-            CHATTR attr = embedded ? (*c & CA_ATTRMASK) : lpte->_vcurattr;
+            // Wyse 60 clears in the current attribute, the PC terminal to
+            // plain blanks.
+            CHATTR attr = embedded ? (*c & CA_ATTRMASK) : pc ? plain : lpte->_vcurattr;
             *c = attr | static_cast<CHATTR>(fill);
         }
     }
     _vredraw(lpte, 0, 0, lpte->vlines - 1, lpte->vcols, 0);
+    // The PC terminal leaves the cursor and the current attribute alone.
+    if (pc) return;
     if (!embedded) EmSetAttr(lpte, EmGetDefaultAttr(lpte));
     cpos(lpte, 0, 0);
     if (wy_protected(lpte, 0, 0)) wy_protmove(lpte, 1);
@@ -385,7 +407,7 @@ void wy_clearprotected(LPTE lpte)
     lpte->_dimattr = CA_PROTECT;
     vclear(lpte);
     lpte->_dimattr = dim;
-    if (wy_is60(lpte) || wy_is(lpte, VE_WYSE50)) lpte->_protect = 0;
+    if (!wy_is50(lpte) || wy_is(lpte, VE_WYSE50)) lpte->_protect = 0;
 }
 
 void wy_ersunpeol(LPTE lpte)

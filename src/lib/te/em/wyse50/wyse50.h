@@ -8,10 +8,10 @@
 // cursor and by clears while protect mode is on; and the terminal can send
 // a line, a page or a message of the screen to the host.
 //
-// The machinery the Wyse 60 shares (protected fields, clears, cursor
-// motion, block transmission, the print controller, key strings) lives
-// here too, written once for both: where the families differ, it asks the
-// installed emulation through its `WyFamily`.
+// The machinery the Wyse 60 and the PC terminal share (protected fields,
+// clears, cursor motion, block transmission, the print controller, key
+// strings) lives here too, written once for all: where they differ, it
+// asks the installed emulation through its `WyFamily`.
 //
 // Files of the module:
 //   wy50out.cpp   type table, init, the parser (controls, escape table,
@@ -44,6 +44,9 @@ inline bool wy_is(LPTE lpte, int bits) { return (lpte->_vemode & bits) != 0; }
 
 extern const TEPROC wy50proc;
 extern const TEPROC wy60proc;
+// The PC terminal (pcterm/) is a Wyse-style terminal that uses this
+// machinery too.
+extern const TEPROC pcproc;
 
 // What the shared routines need of the installed emulation.
 struct WyFamily {
@@ -55,7 +58,8 @@ struct WyFamily {
     // Attributes live in cells (the Wyse 50 family) rather than in the
     // current attribute (the Wyse 60).
     bool embedded;
-    // The `_vcharset` value that shows the next character as graphics.
+    // The `_vcharset` value that shows the next character as graphics
+    // (-1: the emulation has none).
     int oneshot;
 };
 
@@ -64,12 +68,19 @@ struct WyFamily {
 inline constexpr int WY_TMP_DISCARD = 4;
 extern const WyFamily wy50family;
 extern const WyFamily wy60family;
+extern const WyFamily pcfamily;
 
 inline const WyFamily* wy_family(LPTE lpte)
 {
-    return lpte->pfnEmProcs == &wy60proc ? &wy60family : &wy50family;
+    if (lpte->pfnEmProcs == &wy60proc) return &wy60family;
+    if (lpte->pfnEmProcs == &pcproc) return &pcfamily;
+    return &wy50family;
 }
 inline bool wy_is60(LPTE lpte) { return lpte->pfnEmProcs == &wy60proc; }
+inline bool wy_ispc(LPTE lpte) { return lpte->pfnEmProcs == &pcproc; }
+// The Wyse 50 family's own types, the ones whose `_vemode` bits the VE_
+// names stand for (the other users number their types alike).
+inline bool wy_is50(LPTE lpte) { return !wy_is60(lpte) && !wy_ispc(lpte); }
 
 // Control bytes.
 enum : int {
@@ -90,7 +101,8 @@ inline constexpr CHATTR WY_VISUAL = CA_LOGICAL | CA_INVISIBLE;
 
 // Cursor motions of `wy_lcmove` (low four bits) and the protect-aware bit.
 enum : int {
-    WM_CR = 1, WM_UP = 3, WM_DOWN = 4, WM_RIGHT = 5, WM_LEFT = 6, WM_TAB = 7, WM_BACKTAB = 8, WM_HOME = 9,
+    WM_CR = 1, WM_LF = 2, WM_UP = 3, WM_DOWN = 4, WM_RIGHT = 5, WM_LEFT = 6, WM_TAB = 7, WM_BACKTAB = 8, WM_HOME = 9,
+    WM_REVLF = 11,
     WM_PROTECT = 0x10,
 };
 

@@ -195,7 +195,7 @@ int wy_print(LPTE lpte, int byte)
 {
     int copy = prcurstate(lpte) & 2;
     if (lpte->_pstate == 1) {
-        bool end = (byte == 'B' && !wy_is60(lpte) && wy_is(lpte, VE_ADM1)) ||
+        bool end = (byte == 'B' && wy_is50(lpte) && wy_is(lpte, VE_ADM1)) ||
                    (byte == 'a' && lpte->_ptype == 2) || (byte == 'A' && lpte->_ptype == 3);
         if (end) {
             EndPrint(lpte);
