@@ -39,11 +39,12 @@ push "\eL"
 reply "\r"
 
 # The printer controller (ESC 0x60) prints what follows without showing it,
-# until DC4. ESC is printed with the next byte, so ESC DC4 does not end it.
+# until DC4. ESC is printed with the next byte, so ESC DC4 does not end it
+# (nor does ESC B).
 term pcterm 5x20
 push "\e`"
 expect _ptype 1
-push "hidden\eGx\e\x14still\x14shown"
+push "hidden\eGx\eB\e\x14still\x14shown"
 expect _ptype 0
 row 0 "shown"
 attrs 0 "20-"

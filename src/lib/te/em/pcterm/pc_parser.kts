@@ -219,6 +219,12 @@ row 0 "X"
 push "\e=\x24\x20bottom\e=\x22\x23\ee"
 row 4 ""
 cursor 2 3
+# "Line 24" is the last line on any screen length.
+term pcterm 30x10
+push "\e=\x38\x20line24\e=\x3d\x20line29\e=\x20\x21\ee"
+row 24 "line24"
+row 29 ""
+cursor 0 1
 
 # Clears: ESC *, ESC +, ESC :, ESC ; and SUB clear the screen and home the
 # cursor (outside protect mode).
@@ -290,3 +296,16 @@ push "\eKa\e\x7fb\e\x00c\e\xc4d\eXe"
 row 0 "abcde"
 cursor 0 5
 paintcheck
+
+# On a display that would scroll when its bottom-right cell is written
+# (automatic margins without the deferred wrap), that cell is left alone
+# unless the line wraps at once.
+term pcterm 3x5
+set XN 0
+push "\e0\e=\x22\x20abcdef"
+row 2 "abcd"
+cursor 2 4
+paintcheck
+push "\e~\e=\x22\x20ABCDE"
+row 0 ""
+row 1 "ABCDE"

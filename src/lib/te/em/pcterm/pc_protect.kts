@@ -93,7 +93,7 @@ expect _protect 0
 # ESC , clears the screen to protected blanks and ends protect mode.
 # Turned on again with no unprotected cell left, a character is lost.
 term pcterm 2x5
-push "abc\e,"
+push "\e&abc\e,"
 expect _protect 0
 row 0 ""
 attrs 0 "5p"
@@ -107,3 +107,9 @@ paintcheck
 term pcterm 5x20
 push "ab\e)PQ\e(cd\e&\e=\x20\x20\eT"
 row 0 "  PQ"
+
+# In new-line mode CR is a line feed from column 0, and in protect mode it
+# then moves on to the next unprotected cell.
+term pcterm 5x20
+push "\e=\x21\x20\e)PP\e(\e=\x20\x25\e8\e&\r"
+cursor 1 2
