@@ -28,8 +28,10 @@ void formatText(char (&out)[kDialogText], const char* fmt, va_list args)
 
 // Terminal names by `emulate` index, as announced to hosts and put in TERM.
 // Indexes 22 and 23 select no character-cell terminal.
+// The TTY interprets nothing but BS, HT, LF, CR and BEL: it announces the
+// type whose description says just that.
 const char* const kTerminalNames[] = {
-    "ADM1",    "ANSI",    "AT386",  "IBM3101", "PCTERM", "ANSI",       "TTY",        "TV912",
+    "ADM1",    "ANSI",    "AT386",  "IBM3101", "PCTERM", "ANSI",       "dumb",       "TV912",
     "TV925",   "TV950",   "VT100",  "linux",   "VT220",  "VT220-7",    "VT320",      "VT320-7",
     "VT420",   "WY50",    "WY60",   "WY60-25", "IBM3151", "IBM3151-25", nullptr,     nullptr,
     "xterm-color",

@@ -275,7 +275,7 @@ TEST(ConnectionPrompt, SecretPromptsAreRecognised)
 TEST(TerminalName, EveryEmulateIndex)
 {
     const char* const names[] = {
-        "adm1",  "ansi",  "at386", "ibm3101", "pcterm",  "ansi",       "tty", "tv912", "tv925",
+        "adm1",  "ansi",  "at386", "ibm3101", "pcterm",  "ansi",       "dumb", "tv912", "tv925",
         "tv950", "vt100", "linux", "vt220",   "vt220-7", "vt320",      "vt320-7", "vt420", "wy50",
         "wy60",  "wy60-25", "ibm3151", "ibm3151-25", "", "", "xterm-color",
     };

@@ -217,11 +217,11 @@ bool KelKCFEdit::isLocalEmulation(int emulate)
 {
     // The emulations whose announced name a Linux system has a terminal
     // description for: the ANSI/VT family, the ADM-1, the Wyse 50 and the
-    // Wyse 60 (and the PC terminal, which announces it), the IBM 3101 and
-    // 3151, and the TTY ("dumb"). The TeleVideo names announced, and the
-    // 25-line IBM 3151's, have none.
+    // Wyse 60, the IBM 3101 and 3151, and the TTY ("dumb"). The TeleVideo
+    // names announced, the PC terminal's and the 25-line IBM 3151's have
+    // none.
     switch (emulate) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 10: case 11: case 12: case 13: case 14: case 15:
+    case 0: case 1: case 2: case 3: case 5: case 6: case 10: case 11: case 12: case 13: case 14: case 15:
     case 16: case 17: case 18: case 19: case 20: case 24:
         return true;
     default:

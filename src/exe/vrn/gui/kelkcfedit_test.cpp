@@ -404,7 +404,7 @@ void KelKCFEditTest::localKeepsASensibleEmulation_data()
     QTest::newRow("ADM1 stays") << 0 << 0;
     QTest::newRow("IBM3151 stays") << 20 << 20;
     QTest::newRow("IBM3101 stays") << 3 << 3;
-    QTest::newRow("PCTERM stays") << 4 << 4;
+    QTest::newRow("PCTERM becomes Linux") << 4 << 11;
     QTest::newRow("TTY stays") << 6 << 6;
     QTest::newRow("IBM3151-25 becomes Linux") << 21 << 11;
     QTest::newRow("TV925 becomes Linux") << 8 << 11;

@@ -57,13 +57,17 @@ cursor 0 6
 push "\t"
 cursor 0 3
 
-# Back tab (ESC I) in protect mode leaves a protected cell backwards for
-# the nearest unprotected one; on an unprotected cell it stays.
+# Back tab (ESC I) in protect mode goes to the start of the previous
+# unprotected field (from inside a field, the start of that field), as on
+# the Wyse 60 the terminal announces itself as; round the screen from the
+# first field.
 term pcterm 3x10
 push "ab\e)PQ\e(cd\e&\e=\x20\x23\eI"
-cursor 0 1
+cursor 0 0
 push "\eI"
-cursor 0 1
+cursor 0 4
+push "\e=\x20\x26\eI"
+cursor 0 4
 
 # SUB, ESC : and ESC ; in protect mode clear the unprotected cells to
 # plain blanks; the protected ones, the cursor and the attribute stay.

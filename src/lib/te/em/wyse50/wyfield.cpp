@@ -80,16 +80,13 @@ void Tab(LPTE lpte, bool protectaware)
 
 void BackTab(LPTE lpte, bool protectaware)
 {
-    if (wy_ispc(lpte)) {
-        // The PC terminal's back tab knows no tab stops: it moves only in
-        // protect mode, back to an unprotected cell.
-        if (protectaware) wy_protmove(lpte, 0);
-        return;
-    }
     if (protectaware) {
         wy_fndfld(lpte, false);
         return;
     }
+    // The PC terminal's back tab knows no tab stops: outside protect mode
+    // it does not move.
+    if (wy_ispc(lpte)) return;
     if (wy_is60(lpte) && lpte->vdestcol == 0) {
         // From column 0 the search goes on from the end of the line above.
         lpte->vdestline = lpte->vdestline == 0 ? lpte->vlines - 1 : lpte->vdestline - 1;
