@@ -1,4 +1,4 @@
-// PC terminal: a Wyse-style terminal ("pcterm", announcing "wyse60") with
+// PC terminal: a Wyse-style terminal ("pcterm", naming itself "wyse60") with
 // the current-attribute model (ESC G sets the attribute of the characters
 // that follow; no attribute cells), protect mode, block transmission, a
 // monitor mode and a print controller.
