@@ -1,6 +1,7 @@
 // Real programs (dialog, less, nano, and tput emitting one capability at a
 // time) on a pseudo-terminal under the terminfo descriptions of the Wyse,
-// TeleVideo and ADM types, compared with tmux. Each case runs the program
+// TeleVideo, ADM and IBM types and of the PC terminal (a description of
+// our own, kPcTermSource), compared with tmux. Each case runs the program
 // twice with the same key presses: once on our session under TERM=<entry>,
 // once in a private tmux server under a reference description (see
 // ReferenceSource), and at every checkpoint the two screens (every row's
@@ -76,14 +77,48 @@ struct Term {
     // smacs/acsc describe only the 8-bit console (curses itself draws
     // lines in UTF-8 there).
     bool tputacs;
+    // A description of our own (terminfo source, compiled by tic into the
+    // case's directory) for a terminal that has none in ncurses; null for
+    // the system's description of `name`.
+    const char* source = nullptr;
 };
+
+// The PC terminal: a Wyse-style terminal that tells the host it is a Wyse
+// 60 but keeps only part of its sequences (no display pages, no second
+// character bank, no status line), and whose sequences differ in places
+// (insert mode ESC Z, clear-all-tabs ESC 3, no back tab outside protect
+// mode). What it does, written as a description: cursor, clears and
+// line and character editing, the current attribute of ESC G (no
+// attribute cells, so msgr), the graphics set of ESC $ / ESC % (the byte
+// with bit 7 set, in the host code page; "%" written as \045, since a
+// string without parameters is sent as it is), and the Wyse 60 key
+// strings.
+const char kPcTermSource[] =
+    "kestrel-pcterm|the PC terminal as the emulation draws it,\n"
+    "\tam, bw, mir, msgr,\n"
+    "\tcols#80, it#8, lines#25,\n"
+    "\tbel=^G, cr=\\r, cub1=^H, cud1=\\n, cuf1=^L, cuu1=^K, home=^^,\n"
+    "\tcup=\\E=%p1%' '%+%c%p2%' '%+%c,\n"
+    "\tclear=\\E*, ed=\\EY, el=\\ET,\n"
+    "\til1=\\EE, dl1=\\ER, ich1=\\EQ, dch1=\\EW, smir=\\EZ, rmir=\\Er,\n"
+    "\tind=\\n, ri=\\Ej, nel=\\r\\n,\n"
+    "\tht=^I, hts=\\E1, tbc=\\E3,\n"
+    "\tsmso=\\EG4, rmso=\\EG0, rev=\\EG4, smul=\\EG8, rmul=\\EG0, blink=\\EG2, bold=\\EGp,\n"
+    "\tinvis=\\EG1, sgr0=\\EG0,\n"
+    "\tsmacs=\\E$, rmacs=\\E\\045,\n"
+    "\tacsc=0[a1fxgqjYk?lZm@nEqDtCu4vAwBx3yszr{c~z,\n"
+    "\tkbs=^H, kcub1=^H, kcud1=^J, kcuf1=^L, kcuu1=^K, khome=^^,\n"
+    "\tkdch1=\\EW, kich1=\\Eq, knp=\\EK, kpp=\\EJ, kend=\\ET,\n"
+    "\tkf1=^A@\\r, kf2=^AA\\r, kf3=^AB\\r, kf4=^AC\\r, kf5=^AD\\r, kf6=^AE\\r, kf7=^AF\\r, kf8=^AG\\r,\n"
+    "\tkf9=^AH\\r, kf10=^AI\\r, kf11=^AJ\\r, kf12=^AK\\r,\n";
 
 const Term kTerms[] = {
     {"vt100", EM_VT100, 24, true, true},     {"linux", EM_LINUX, 24, true, false},
     {"wy50", EM_WYSE50, 24, false, true},    {"wy60", EM_WYSE60, 24, false, true},
     {"wy60-25", EM_WYSE60_25, 25, false, true}, {"tvi912", EM_TVI912, 24, false, true},
     {"tvi925", EM_TVI925, 24, false, true},  {"tvi950", EM_TVI950, 24, false, true},
-    {"adm1", EM_ADM1, 24, false, true},
+    {"adm1", EM_ADM1, 24, false, true},      {"ibm3151", EM_IBM3151, 24, false, true},
+    {"ibm3101", EM_IBM3101, 24, false, true}, {"kestrel-pcterm", EM_PCTERM, 25, false, true, kPcTermSource},
 };
 
 TeSession* OpenSession(const Term& term, std::string* err)
@@ -1088,15 +1123,17 @@ TEST_P(Terminfo, ScreenEqualsTmux)
         if (!pty_on_path(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     if (!pty_on_path(c.program->argv[0])) GTEST_SKIP() << c.program->argv[0] << " is not installed";
-    Caps entry = ReadCaps(c.term->name);
-    if (!entry.found) GTEST_SKIP() << "no terminfo description " << c.term->name << " (package ncurses-term)";
+    Caps entry;
+    if (!c.term->source) {
+        entry = ReadCaps(c.term->name);
+        if (!entry.found) GTEST_SKIP() << "no terminfo description " << c.term->name << " (package ncurses-term)";
+    }
     Caps mono = ReadCaps("xterm-mono"), xterm = ReadCaps("xterm");
     if (!mono.found || !xterm.found) GTEST_SKIP() << "no terminfo description xterm-mono or xterm";
 
     Trial r;
     r.term = c.term;
     r.program = c.program->name;
-    r.arrows = entry.strs.count("kcuu1") && entry.strs.count("kcud1") && entry.strs.count("kcuf1");
     std::string err;
     r.s = OpenSession(*c.term, &err);
     if (!r.s) GTEST_SKIP() << "no session for TERM=" << c.term->name << ": " << err;
@@ -1112,10 +1149,23 @@ TEST_P(Terminfo, ScreenEqualsTmux)
     std::string tidir = r.dir + "/terminfo";
     mkdir(tidir.c_str(), 0700);
     int st = 0;
+    if (c.term->source) {
+        pty_write_file(r.dir + "/private.src", c.term->source);
+        RunProgram({"tic", "-o", tidir, r.dir + "/private.src"}, &st);
+        if (st == 0) entry = ReadCaps(c.term->name, tidir);
+        if (st != 0 || !entry.found) {
+            tes_close(r.s);
+            pty_remove_tree(r.dir);
+            FAIL() << "tic cannot compile our description " << c.term->name;
+        }
+    }
+    r.arrows = entry.strs.count("kcuu1") && entry.strs.count("kcud1") && entry.strs.count("kcuf1");
     std::string ourterm = c.term->name, ourterminfo;
     bool tput = std::string(c.program->name) == "tput";
     bool noattrs = Cookies(entry) && !tput;
-    if (!tput || Repaired(*c.term)) {
+    // Our own description lives in the case's directory: the program on
+    // our side always gets the copy there.
+    if (!tput || Repaired(*c.term) || c.term->source) {
         ourterm += "-k";
         ourterminfo = tidir;
         pty_write_file(r.dir + "/ours.src", OurSource(ourterm, *c.term, entry, noattrs, !tput));

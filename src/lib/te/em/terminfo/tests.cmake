@@ -1,15 +1,17 @@
-# Real programs on a pseudo-terminal under the Wyse, TeleVideo and ADM
-# terminfo descriptions, screens compared with tmux. Cases skip themselves
-# when tmux, a program or a description (package ncurses-term) is missing.
+# Real programs on a pseudo-terminal under the Wyse, TeleVideo, ADM and IBM
+# terminfo descriptions and our own description of the PC terminal, screens
+# compared with tmux. Cases skip themselves when tmux, a program or a
+# description (package ncurses-term) is missing.
 #
 # The programs mostly wait for each other's output, so the cases run as
-# three tests of their own (by terminal type) that ctest runs side by side;
-# the registered binary checks the comparison itself.
+# tests of their own (by terminal type, three types each) that ctest runs
+# side by side; the registered binary checks the comparison itself.
 kestrel_test(terminfo_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminfo_test.cpp
   DEPS kestrel_te_testing)
 set_property(TEST terminfo_test APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=TerminfoReference.*")
-set(terminfo_groups "vt100:linux:wy50" "wy60:wy60_25:tvi912" "tvi925:tvi950:adm1")
+set(terminfo_groups "vt100:linux:wy50" "wy60:wy60_25:tvi912" "tvi925:tvi950:adm1"
+  "ibm3151:ibm3101:kestrel_pcterm")
 set(terminfo_n 0)
 foreach(group ${terminfo_groups})
   math(EXPR terminfo_n "${terminfo_n} + 1")
