@@ -12,6 +12,10 @@
 // the Wyse 60 emulation (neither peer has one), at the Wyse 60's own sizes,
 // beside ours on forms made to the same screens: the ratio of the two
 // says what the Wyse parser costs against the VT one for the same work.
+// Likewise ibm3151: data-entry screens as an IBM 3151 host draws them
+// (fields between attribute cells, field mode, the message line) under the
+// IBM 3151 emulation at its two screen widths, beside ours on the same
+// screens in VT sequences.
 // Each is fed in 64 KiB blocks to the three terminals in the same run, at
 // 80x25 and at 132x60 (columns x lines; 132 columns is the widest screen
 // our engine holds, so the peers run that size too and the ratios compare
@@ -30,7 +34,7 @@
 // scrollback (target: at most 8 MiB for an 80x25 tab). The machine may be
 // busy with other work: only the ratios, measured side by side, mean much.
 //
-//   kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|all]
+//   kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|ibm3151|all]
 //                    [--mib N] [--runs N] [--seed N] [--dump FILE]
 //
 // --quick feeds small streams once, only to prove that everything runs.
@@ -67,6 +71,8 @@ struct Screen {
 const Screen kScreens[] = {{"80x25", 25, 80}, {"132x60", 60, 132}};
 // The Wyse 60's screens, each with a status line besides.
 const Screen kWyseScreens[] = {{"80x24", 24, 80}, {"132x43", 43, 132}};
+// The IBM 3151's screens, each with its message line besides.
+const Screen kIbmScreens[] = {{"80x24", 24, 80}, {"132x24", 24, 132}};
 
 // Calls feed(data, n) for each block of the stream; the seconds it took.
 template <typename Feed>
@@ -250,53 +256,85 @@ void Summary(const std::vector<Result>& results)
     }
 }
 
-// Ours on wy60 at one Wyse 60 screen size, and ours on forms made to the
-// same screens (one line more: its last line is the status line), taking
-// turns. MiB/s of each, 0 when it did not run.
-struct WyseResult {
-    const Screen* screen;
-    double wyse, vt;
-    double sameScreens;  // time for the screens in VT sequences / in Wyse 60 sequences
+// A terminal only ours speaks, measured against ours on the same screens
+// in VT sequences: its stream, the stream's VT twin, its emulation.
+struct Family {
+    const VtStream* own;
+    const VtStream* twin;  // made for one line more: its last line stands for the status line
+    int emode;
+    const char* name;      // the emulation's name: "wyse60"
+    const char* what;      // the terminal: "Wyse 60"
 };
 
-WyseResult MeasureWyse(const Screen& sc, const Options& o, int vtmode)
+// Ours on a family's stream at one of its screen sizes, and ours on the
+// VT twin made to the same screens (one line more: its last line is the
+// status line), taking turns. MiB/s of each, 0 when it did not run.
+struct FamilyResult {
+    const Screen* screen;
+    double own, vt;
+    double sameScreens;  // time for the screens in VT sequences / in the family's sequences
+};
+
+FamilyResult MeasureFamily(const Family& fam, const Screen& sc, const Options& o, int vtmode)
 {
-    WyseResult res{&sc, 0, 0, 0};
+    FamilyResult res{&sc, 0, 0, 0};
     size_t pieces = 0;
-    std::string wy = VtStreamMakeWhole(kWy60Stream, o.bytes, o.seed, sc.lines, sc.cols, &pieces);
-    std::string vt = VtStreamMakePieces(*VtStreamFind("forms"), pieces, o.seed, sc.lines + 1, sc.cols);
-    double bestWy = 0, bestVt = 0;
+    std::string own = VtStreamMakeWhole(*fam.own, o.bytes, o.seed, sc.lines, sc.cols, &pieces);
+    std::string vt = VtStreamMakePieces(*fam.twin, pieces, o.seed, sc.lines + 1, sc.cols);
+    double bestOwn = 0, bestVt = 0;
     for (int run = 0; run < o.runs; run++) {
-        double a = RunOurs(wy, sc.lines, sc.cols, EM_WYSE60);
+        double a = RunOurs(own, sc.lines, sc.cols, fam.emode);
         double b = RunOurs(vt, sc.lines + 1, sc.cols, vtmode);
-        if (a > 0 && (bestWy == 0 || a < bestWy)) bestWy = a;
+        if (a > 0 && (bestOwn == 0 || a < bestOwn)) bestOwn = a;
         if (b > 0 && (bestVt == 0 || b < bestVt)) bestVt = b;
     }
-    printf("\nwy60 %s and a status line: %.2f MiB (%zu pieces), seed %llu, best of %d\n", sc.label,
-           wy.size() / kMiB, pieces, static_cast<unsigned long long>(o.seed), o.runs);
-    printf("  libvterm and libtsm have no Wyse emulation: ours alone, beside ours on the same screens in VT\n");
-    if (bestWy > 0) res.wyse = wy.size() / kMiB / bestWy;
+    const char* name = fam.name;
+    printf("\n%s %s and a status line: %.2f MiB (%zu pieces), seed %llu, best of %d\n", fam.own->name, sc.label,
+           own.size() / kMiB, pieces, static_cast<unsigned long long>(o.seed), o.runs);
+    printf("  libvterm and libtsm have no %s emulation: ours alone, beside ours on the same screens in VT\n",
+           fam.what);
+    if (bestOwn > 0) res.own = own.size() / kMiB / bestOwn;
     if (bestVt > 0) res.vt = vt.size() / kMiB / bestVt;
-    if (bestWy > 0 && bestVt > 0) res.sameScreens = bestVt / bestWy;
-    printf("  %-9s %8.1f MiB/s  the \"wyse60\" emulation\n", "ours", res.wyse);
-    printf("  %-9s %8.1f MiB/s  \"%s\", forms at %dx%d: the same screens in VT sequences (%.2f MiB)\n", "ours",
-           res.vt, EmTerminalName(vtmode), sc.cols, sc.lines + 1, vt.size() / kMiB);
-    if (res.sameScreens > 0)
-        printf("  the same screens per second, wyse60 / VT: %.2f\n", res.sameScreens);
+    if (bestOwn > 0 && bestVt > 0) res.sameScreens = bestVt / bestOwn;
+    printf("  %-9s %8.1f MiB/s  the \"%s\" emulation\n", "ours", res.own, name);
+    printf("  %-9s %8.1f MiB/s  \"%s\", %s at %dx%d: the same screens in VT sequences (%.2f MiB)\n", "ours",
+           res.vt, EmTerminalName(vtmode), fam.twin->name, sc.cols, sc.lines + 1, vt.size() / kMiB);
+    if (res.sameScreens > 0) printf("  the same screens per second, %s / VT: %.2f\n", name, res.sameScreens);
     return res;
 }
 
-void WyseSummary(const std::vector<WyseResult>& results)
+void FamilySummary(const Family& fam, const std::vector<FamilyResult>& results)
 {
     if (results.empty()) return;
-    printf("\nwy60: ours alone (no peer speaks Wyse 60); the same screens per second against ours in VT\n");
-    printf("  %-7s %-14s %-14s %s\n", "size", "wyse60 MiB/s", "VT MiB/s", "screens/s wyse60 / VT");
-    for (const WyseResult& r : results) {
+    const char* name = fam.name;
+    std::string rate = std::string(name) + " MiB/s", ratio = std::string("screens/s ") + name + " / VT";
+    printf("\n%s: ours alone (no peer speaks %s); the same screens per second against ours in VT\n",
+           fam.own->name, fam.what);
+    printf("  %-7s %-14s %-14s %s\n", "size", rate.c_str(), "VT MiB/s", ratio.c_str());
+    for (const FamilyResult& r : results) {
         if (r.sameScreens > 0)
-            printf("  %-7s %-14.1f %-14.1f %.2f\n", r.screen->label, r.wyse, r.vt, r.sameScreens);
+            printf("  %-7s %-14.1f %-14.1f %.2f\n", r.screen->label, r.own, r.vt, r.sameScreens);
         else
-            printf("  %-7s %-14.1f %-14.1f -\n", r.screen->label, r.wyse, r.vt);
+            printf("  %-7s %-14.1f %-14.1f -\n", r.screen->label, r.own, r.vt);
     }
+}
+
+// A family's stream at each of its sizes, when this build has its
+// emulation and the VT220 for the twin, and asked for by --stream.
+void RunFamily(const Family& fam, const Screen* screens, size_t count, const Options& o, const char* only)
+{
+    if (only && strcmp(only, "all") && strcmp(only, fam.own->name)) return;
+    // The VT side runs as a VT220, which draws what the twins ask for
+    // (line drawing, protection against selective erase) as these
+    // terminals do.
+    if (!EmFindProcs(fam.emode) || !EmFindProcs(EM_VT220)) {
+        printf("\n%s: not run: this build has no %s emulation\n", fam.own->name,
+               EmFindProcs(fam.emode) ? "VT220" : fam.what);
+        return;
+    }
+    std::vector<FamilyResult> results;
+    for (size_t i = 0; i < count; i++) results.push_back(MeasureFamily(fam, screens[i], o, EM_VT220));
+    FamilySummary(fam, results);
 }
 
 // Lines of text enough to fill the scrollback, as they come from a host.
@@ -355,7 +393,9 @@ void MemorySection(int emode, int fill)
 int Dump(const char* path, const VtStream& vs, size_t bytes, uint64_t seed)
 {
     // A Wyse 60 screen has 24 lines and its status line.
-    std::string s = VtStreamMake(vs, bytes, seed, &vs == &kWy60Stream ? 24 : 25, 80);
+    // The IBM 3151 too, with its message line.
+    bool status = &vs == &kWy60Stream || &vs == &kIbm3151Stream;
+    std::string s = VtStreamMake(vs, bytes, seed, status ? 24 : 25, 80);
     FILE* f = fopen(path, "wb");
     bool ok = f && fwrite(s.data(), 1, s.size(), f) == s.size();
     if (f && fclose(f) != 0) ok = false;
@@ -368,8 +408,8 @@ int Dump(const char* path, const VtStream& vs, size_t bytes, uint64_t seed)
 
 int Usage()
 {
-    fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|all] [--mib N] [--runs N] "
-                    "[--seed N] [--dump FILE]\n");
+    fprintf(stderr, "usage: kestrel-bench-vt [--quick] [--stream mixed|text|app|forms|wy60|ibm3151|all] [--mib N] "
+                    "[--runs N] [--seed N] [--dump FILE]\n");
     return 2;
 }
 
@@ -421,8 +461,9 @@ int main(int argc, char** argv)
         printf("ours: the \"linux\" emulation, %d lines of scrollback\n", kScrollback);
     printf("figures are noisy on a shared machine: compare the ratios, measured side by side in this run\n");
     printf("streams:\n");
-    for (const VtStream& vs : kVtStreams) printf("  %-6s %s\n", vs.name, vs.what);
-    printf("  %-6s %s\n", kWy60Stream.name, kWy60Stream.what);
+    for (const VtStream& vs : kVtStreams) printf("  %-7s %s\n", vs.name, vs.what);
+    printf("  %-7s %s\n", kWy60Stream.name, kWy60Stream.what);
+    printf("  %-7s %s\n", kIbm3151Stream.name, kIbm3151Stream.what);
 
     std::vector<Result> results;
     for (const VtStream& vs : kVtStreams) {
@@ -431,17 +472,10 @@ int main(int argc, char** argv)
     }
     Summary(results);
 
-    // The VT side of the Wyse comparison runs as a VT220, which draws
-    // what forms asks for (line drawing, protection against selective
-    // erase) as the Wyse 60 does.
-    std::vector<WyseResult> wyse;
-    if (!only || !strcmp(only, "all") || !strcmp(only, kWy60Stream.name)) {
-        if (!EmFindProcs(EM_WYSE60) || !EmFindProcs(EM_VT220))
-            printf("\nwy60: not run: this build has no %s emulation\n", EmFindProcs(EM_WYSE60) ? "VT220" : "Wyse 60");
-        else
-            for (const Screen& sc : kWyseScreens) wyse.push_back(MeasureWyse(sc, o, EM_VT220));
-    }
-    WyseSummary(wyse);
+    RunFamily({&kWy60Stream, VtStreamFind("forms"), EM_WYSE60, "wyse60", "Wyse 60"}, kWyseScreens, std::size(kWyseScreens), o,
+              only);
+    RunFamily({&kIbm3151Stream, &kIbm3151VtTwin, EM_IBM3151, "ibm3151", "IBM 3151"}, kIbmScreens, std::size(kIbmScreens), o,
+              only);
     MemorySection(o.emode, quick ? 100 : kScrollback + 200);
     return 0;
 }

@@ -459,35 +459,69 @@ void AppPiece(std::string* out, VtRandom* r, int lines, int cols)
     else PagerStep(out, r, lines, cols);
 }
 
-// ---- forms and wy60: a business application's data-entry screens -----------------
+// ---- forms, wy60 and ibm3151: a business application's data-entry screens ------------
 // The same screens in two dialects: Wyse 60 sequences (wy60) and VT
 // sequences (forms). Both dialects draw every random number in the same
 // order, so a given seed and piece count give the same screens; only the
 // bytes that say so differ. The Wyse 60 screen has `lines` lines and a
 // status line of its own; the VT one has one line more, the last standing
 // in for the status line (a scroll region keeps it out of scrolling).
+//
+// ibm3151 draws such screens as an IBM 3151 host does (`fieldCells`): each
+// field between two attribute cells (ESC 3: an underlined unprotected one
+// before it, a plain protected one after it), which puts the terminal in
+// field mode, where line insert and delete work within fields and clears
+// spare the protected cells. So the order list is redrawn instead of
+// scrolled by line edits, a message is written to its full width instead
+// of erased after, the report is written over a cleared screen, and the
+// status text goes to the message line (ESC =). Its VT twin draws the same
+// screens, everything but the field values protected against selective
+// erase, so that the clear of the unprotected cells (ESC K) has its
+// counterpart; the IBM 3151 has no dim, so labels are bold in both.
 
 struct Forms {
     std::string* out;
     bool wyse;
     int main;  // lines of the form area (the Wyse 60 screen without its status line)
     int cols;
+    bool ibm = false;         // IBM 3151 sequences
+    bool fieldCells = false;  // the IBM 3151 host's screens (ibm3151 and its VT twin)
     bool protecting = false;  // writeProtect(true) in force
 
     // Cursor to line, column (from 0). The Wyse 60 address bytes are
     // offset by 32; past column 95 they would leave ASCII, so the decimal
-    // form takes over there.
+    // form takes over there. The IBM 3151's short address has the same
+    // limit; its long form (ESC y) reaches 132 columns on the first 32
+    // lines.
     void at(int line, int col)
     {
+        if (ibm) {
+            if (line < 96 && col < 96) VtAppendf(out, "\x1bY%c%c", line + 32, col + 32);
+            else VtAppendf(out, "\x1by %c%c%c", line + 32, col / 32 + 32, col % 32 + 64);
+            return;
+        }
         if (!wyse) VtAppendf(out, "\x1b[%d;%dH", line + 1, col + 1);
         else if (line < 96 && col < 96) VtAppendf(out, "\x1b=%c%c", line + 32, col + 32);
         else VtAppendf(out, "\x1b" "a%dR%dC", line + 1, col + 1);
     }
     // A Wyse 60 attribute code: 0 plain, 2 blink, 4 reverse, 8 underline,
     // p dim, t dim reverse. Each replaces the one before, as an SGR
-    // that starts with 0 does.
+    // that starts with 0 does. On the IBM 3151 (ESC 4 and the attribute
+    // byte, 0x40 plus reverse 1, underline 2, blink 4, bright 8) p and t
+    // are bold.
     void attr(char code)
     {
+        if (ibm) {
+            static const char kFrom[] = "248pt", kTo[] = "DABHI";
+            const char* p = strchr(kFrom, code);
+            VtAppendf(out, "\x1b" "4%c", p && code ? kTo[p - kFrom] : '@');
+            return;
+        }
+        if (fieldCells && (code == 'p' || code == 't')) {
+            out->append(code == 'p' ? "\x1b[0;1m" : "\x1b[0;1;7m");
+            if (protecting) out->append("\x1b[1\"q");
+            return;
+        }
         if (wyse) {
             VtAppendf(out, "\x1bG%c", code);
             return;
@@ -508,6 +542,7 @@ struct Forms {
     void writeProtect(bool on)
     {
         protecting = on;
+        if (ibm) return;  // the attribute cells protect
         if (wyse) out->append(on ? "\x1b)" : "\x1b(");
         else out->append(on ? "\x1b[1\"q" : "\x1b[0\"q");
     }
@@ -518,23 +553,28 @@ struct Forms {
     }
     void clearAll(bool keepProtectMode)
     {
-        if (wyse) out->append(keepProtectMode ? "\x1b+" : "\x1b*");
+        if (ibm) out->append("\x1bL");
+        else if (wyse) out->append(keepProtectMode ? "\x1b+" : "\x1b*");
         else out->append("\x1b[H\x1b[2J");
     }
     // Every unprotected cell blanked, the cursor home.
     void clearUnprotected()
     {
-        if (wyse) out->append("\x1b;");
+        if (ibm) out->append("\x1bK");
+        else if (wyse) out->append("\x1b;");
         else out->append("\x1b[?2J\x1b[H");
     }
     void eraseLine() { out->append(wyse ? "\x1bT" : "\x1b[K"); }
     void eraseScreen() { out->append(wyse ? "\x1bY" : "\x1b[J"); }
     void insertLine() { out->append(wyse ? "\x1b" "E" : "\x1b[L"); }
     void deleteLine() { out->append(wyse ? "\x1bR" : "\x1b[M"); }
-    // Line drawing: the Wyse 60 takes it from its secondary character bank.
+    // Line drawing: the Wyse 60 takes it from its secondary character bank,
+    // the IBM 3151 from its graphics set designated as G1 (ESC > A) for
+    // the bytes with bit 7 set.
     void graphics(bool on)
     {
-        if (wyse) out->append(on ? "\x1b" "cE" : "\x1b" "cD");
+        if (ibm) out->append(on ? "\x1b>A" : "\x1b>B");
+        else if (wyse) out->append(on ? "\x1b" "cE" : "\x1b" "cD");
         else out->append(on ? "\x1b(0" : "\x1b(B");
     }
     // One line-drawing character, named by its VT byte (l q k x m j t u).
@@ -546,11 +586,18 @@ struct Forms {
             const char* p = strchr(kFrom, vt);
             c = p ? kTo[p - kFrom] : vt;
         }
+        if (ibm) c = static_cast<char>(vt | 0x80);
         out->append(static_cast<size_t>(count), c);
     }
     // Status text: on the Wyse 60 its status line, on the VT the last line.
     void status(const std::string& text)
     {
+        if (ibm) {
+            out->append("\x1b=");
+            out->append(text);
+            out->append("\x1b=");
+            return;
+        }
         if (wyse) {
             out->append("\x1bz(");
             out->append(text);
@@ -642,6 +689,18 @@ void FormsField(Forms& f, VtRandom* r, int i)
     f.attr('0');
 }
 
+// The IBM 3151 host's field: an underlined unprotected attribute cell
+// before the value, a plain protected one after it; spaces on the VT.
+void FormsFieldCells(Forms& f, int i)
+{
+    f.at(f.fieldLine(i), f.valueCol(i) - 1);
+    if (f.ibm) f.out->append("\x1b" "3\x22@");
+    else f.out->push_back(' ');
+    f.at(f.fieldLine(i), f.valueCol(i) + f.valueWidth());
+    if (f.ibm) f.out->append("\x1b" "3 B");
+    else f.out->push_back(' ');
+}
+
 void FormsListRow(Forms& f, VtRandom* r, int line)
 {
     int look = r->below(10);  // a selected row reversed, an overdue one blinking
@@ -704,9 +763,13 @@ void FormsScreen(Forms& f, VtRandom* r)
     head.resize(static_cast<size_t>(f.inner()), ' ');
     f.out->append(head);
     f.attr('0');
+    if (f.fieldCells)
+        for (int i = 0; i < f.fields(); i++) FormsFieldCells(f, i);
     f.writeProtect(false);
     for (int i = 0; i < f.fields(); i++) FormsField(f, r, i);
+    if (f.fieldCells) f.writeProtect(true);
     for (int line = f.listTop(); line <= f.listBottom(); line++) FormsListRow(f, r, line);
+    if (f.fieldCells) f.writeProtect(false);
     f.protectMode(true);
     f.at(f.fieldLine(0), f.valueCol(0));
 }
@@ -735,7 +798,9 @@ void FormsNextRecord(Forms& f, VtRandom* r)
     f.clearUnprotected();
     for (int i = 0; i < f.fields(); i++) FormsField(f, r, i);
     int rows = 1 + r->below(f.listBottom() - f.listTop() + 1);
+    if (f.fieldCells) f.writeProtect(true);
     for (int k = 0; k < rows; k++) FormsListRow(f, r, f.listTop() + k);
+    if (f.fieldCells) f.writeProtect(false);
     f.at(f.fieldLine(0), f.valueCol(0));
 }
 
@@ -743,6 +808,14 @@ void FormsNextRecord(Forms& f, VtRandom* r)
 // frame's bottom edge (which the two moves leave where it was), new rows.
 void FormsListScroll(Forms& f, VtRandom* r)
 {
+    if (f.fieldCells) {
+        // Line edits in field mode stay within fields: the list is drawn
+        // again.
+        f.writeProtect(true);
+        for (int line = f.listTop(); line <= f.listBottom(); line++) FormsListRow(f, r, line);
+        f.writeProtect(false);
+        return;
+    }
     for (int k = 0, n = 1 + r->below(4); k < n; k++) {
         f.at(f.listTop(), 0);
         f.deleteLine();
@@ -770,6 +843,17 @@ void FormsListScroll(Forms& f, VtRandom* r)
 // where a VT writes over them.)
 void FormsReport(Forms& f, VtRandom* r)
 {
+    if (f.fieldCells) {
+        // Field mode keeps the screen from scrolling: the report is
+        // written over a cleared screen.
+        f.clearAll(false);
+        for (int k = 0, n = 3 + r->below(12); k < n && k < f.main; k++) {
+            f.at(k, 0);
+            f.out->append(ListRow(r, f.inner()));
+        }
+        FormsScreen(f, r);
+        return;
+    }
     f.protectMode(false);
     f.scrollStart();
     for (int k = 0, n = 3 + r->below(12); k < n; k++) {
@@ -797,6 +881,14 @@ void FormsMessage(Forms& f, VtRandom* r)
     f.at(f.messageLine(), 1);
     bool warn = r->below(3) == 0;
     f.attr(warn ? '2' : '0');
+    if (f.fieldCells) {
+        // The clears of field mode spare the protected message line.
+        std::string text = Pick(r, kMessages);
+        text.resize(static_cast<size_t>(f.inner()), ' ');
+        f.out->append(text);
+        f.attr('0');
+        return;
+    }
     f.out->append(Pick(r, kMessages));
     f.attr('0');
     f.eraseLine();
@@ -809,9 +901,10 @@ void FormsMessage(Forms& f, VtRandom* r)
     }
 }
 
-void FormsPiece(std::string* out, VtRandom* r, int main, int cols, bool wyse)
+void FormsPiece(std::string* out, VtRandom* r, int main, int cols, bool wyse, bool ibm = false,
+                bool fieldCells = false)
 {
-    Forms f{out, wyse, main, cols};
+    Forms f{out, wyse, main, cols, ibm, fieldCells};
     int kind = r->below(100);
     if (kind < 8) FormsScreen(f, r);
     else if (kind < 45) FormsTyping(f, r);
@@ -824,6 +917,14 @@ void FormsPiece(std::string* out, VtRandom* r, int main, int cols, bool wyse)
 
 void FormsVtPiece(std::string* out, VtRandom* r, int lines, int cols) { FormsPiece(out, r, lines - 1, cols, false); }
 void FormsWysePiece(std::string* out, VtRandom* r, int lines, int cols) { FormsPiece(out, r, lines, cols, true); }
+void FormsIbmPiece(std::string* out, VtRandom* r, int lines, int cols)
+{
+    FormsPiece(out, r, lines, cols, false, true, true);
+}
+void FormsIbmVtPiece(std::string* out, VtRandom* r, int lines, int cols)
+{
+    FormsPiece(out, r, lines - 1, cols, false, false, true);
+}
 
 }  // namespace
 
@@ -839,11 +940,20 @@ const VtStream kWy60Stream = {
     "wy60", "the forms stream's screens in Wyse 60 sequences, for a Wyse 60 screen and its status line",
     FormsWysePiece};
 
+const VtStream kIbm3151Stream = {
+    "ibm3151", "data-entry screens in IBM 3151 sequences: attribute-cell fields, field mode, the message line",
+    FormsIbmPiece};
+
+const VtStream kIbm3151VtTwin = {
+    "ibm3151-vt", "the ibm3151 stream's screens in VT sequences, its last line standing in for the message line",
+    FormsIbmVtPiece};
+
 const VtStream* VtStreamFind(const char* name)
 {
     for (const VtStream& s : kVtStreams)
         if (!strcmp(s.name, name)) return &s;
     if (!strcmp(kWy60Stream.name, name)) return &kWy60Stream;
+    if (!strcmp(kIbm3151Stream.name, name)) return &kIbm3151Stream;
     return nullptr;
 }
 

@@ -37,7 +37,15 @@ extern const VtStream kVtStreams[4];
 // status line. Only ours speaks it.
 extern const VtStream kWy60Stream;
 
-// The stream named `name` (one of kVtStreams or kWy60Stream), or null.
+// ibm3151: data-entry screens as an IBM 3151 host draws them (fields
+// between attribute cells, field mode), for an IBM 3151 screen of lines x
+// cols and its message line; kIbm3151VtTwin made for one line more draws
+// the same screens in VT sequences (it is not a --stream of its own).
+extern const VtStream kIbm3151Stream;
+extern const VtStream kIbm3151VtTwin;
+
+// The stream named `name` (one of kVtStreams, kWy60Stream or
+// kIbm3151Stream), or null.
 const VtStream* VtStreamFind(const char* name);
 
 // `bytes` bytes of the stream for a lines x cols screen (cut at that size,
@@ -49,7 +57,8 @@ std::string VtStreamMake(const VtStream& stream, size_t bytes, uint64_t seed, in
 std::string VtStreamMakeWhole(const VtStream& stream, size_t bytes, uint64_t seed, int lines, int cols,
                               size_t* pieces);
 // Exactly `pieces` pieces of the stream: with the same seed, the wy60 and
-// forms streams then draw the same screens.
+// forms streams then draw the same screens, and so do ibm3151 and its VT
+// twin.
 std::string VtStreamMakePieces(const VtStream& stream, size_t pieces, uint64_t seed, int lines, int cols);
 
 // printf onto the end of *out (at most 255 characters).
