@@ -310,6 +310,26 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"wyse60", "4x20",
                    "\x1b+\x1b= \"INVOICE\x1b=\" \x1b)Qty:\x1b(\x1b=\"%\x1bG412\x1bG0\x1b=! \x1b" "Enew\x1b= $\x1bT",
                    "--- at 52\n  IN\nattrs 20-\nnew\nattrs 20-\n\nattrs 20-\nQty: 12\nattrs 4p 1- 2r 13-\n"
+                   "cursor 0 4\n"},
+        // An IBM 3151 form: ESC Y addressing, a field between two
+        // attribute cells (ESC 3: reverse, then plain; both protected
+        // cells shown as blanks), the title cut by an erase to the end of
+        // the line (ESC I, field mode: the unprotected cells), a reversed
+        // word by the attribute of ESC 4 (no cell), and text written at
+        // the buffer address (ESC X) while the cursor waits, until ESC Z
+        // brings the cursor there.
+        ScreenCase{"ibm3151", "4x20",
+                   "\x1bL\x1bY\" Qty:\x1b" "3A12\x1b" "3@\x1bY \"INVOICE\x1bY $\x1bI\x1bY! \x1b" "4Anew\x1b" "4@"
+                   "\x1bX# buf\x1bZ",
+                   "--- at 57\n  IN\nattrs 20-\nnew\nattrs 3r 17-\nQty: 12\nattrs 4- 1rpe 2r 1pe 12-\nbuf\nattrs 20-\n"
+                   "cursor 3 3\n"},
+        // The PC terminal: the Wyse 60 form above in its sequences (clear
+        // all ESC *), and a character put in with its own insert mode
+        // (ESC Z ... ESC r) before the reversed value.
+        ScreenCase{"pcterm", "4x20",
+                   "\x1b*\x1b= \"INVOICE\x1b=\" \x1b)Qty:\x1b(\x1b=\"%\x1bG412\x1bG0\x1b=\"%\x1bZ#\x1br\x1b=! \x1b"
+                   "Enew\x1b= $\x1bT",
+                   "--- at 61\n  IN\nattrs 20-\nnew\nattrs 20-\n\nattrs 20-\nQty: #12\nattrs 4p 2- 2r 12-\n"
                    "cursor 0 4\n"}),
     [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.emulation); });
 
