@@ -654,6 +654,11 @@ struct Intended {
 #define WYSE60_PAGES(program, term) \
     {program, term, "after the program ended", "rmcup shows display page 1 instead of the screen from before"}
 
+#define IBM3151_ONE_SCREEN(program) \
+    {program, "ibm3151", "after the program ended", \
+     "smcup/rmcup (ESC > B) leave the program's screen, the reference's alternate screen brings back the one " \
+     "from before"}
+
 const Intended kIntended[] = {
     WYSE60_PAGES("dialog_menu", "wy60"),    WYSE60_PAGES("dialog_yesno", "wy60"),
     WYSE60_PAGES("less", "wy60"),           WYSE60_PAGES("nano", "wy60"),
@@ -671,6 +676,16 @@ const Intended kIntended[] = {
     {"nano", "tvi925", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
     {"nano", "tvi950", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
     {"nano", "adm1", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    {"nano", "ibm3101", "after the program ended", "nano writes ESC [ ? 2004 l to every terminal"},
+    // smcup and rmcup of the ibm3151 description only designate the code
+    // page as G1 (ESC > B): the terminal has no second screen, so the
+    // program's last screen stays where the reference's alternate screen
+    // brings back the screen from before. (nano's ESC [ ? 2004 l shows
+    // there too.)
+    IBM3151_ONE_SCREEN("dialog_menu"),
+    IBM3151_ONE_SCREEN("dialog_yesno"),
+    IBM3151_ONE_SCREEN("less"),
+    IBM3151_ONE_SCREEN("nano"),
 };
 
 const Intended* FindIntended(const std::string& program, const std::string& term, const std::string& checkpoint)
