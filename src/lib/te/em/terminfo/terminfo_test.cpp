@@ -686,6 +686,15 @@ const Intended kIntended[] = {
     IBM3151_ONE_SCREEN("dialog_yesno"),
     IBM3151_ONE_SCREEN("less"),
     IBM3151_ONE_SCREEN("nano"),
+    // nano starts with ESC [ ? 2004 h whatever TERM says. On the PC
+    // terminal ESC [ asks for a report, answered with NUL and "a", which
+    // nano reads as typed: an "a" in the text (and the buffer modified)
+    // from the first screen on; at the end the shell's echo shows the
+    // answer to the ESC [ of ESC [ ? 2004 l.
+    {"nano", "kestrel-pcterm", "file opened", "nano's ESC [ ? 2004 h is a report request here; the answer types \"a\""},
+    {"nano", "kestrel-pcterm", "edited", "nano's ESC [ ? 2004 h is a report request here; the answer types \"a\""},
+    {"nano", "kestrel-pcterm", "after the program ended",
+     "nano writes ESC [ ? 2004 l to every terminal, and the answer to its ESC [ is echoed"},
 };
 
 const Intended* FindIntended(const std::string& program, const std::string& term, const std::string& checkpoint)
