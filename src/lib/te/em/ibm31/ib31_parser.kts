@@ -219,6 +219,10 @@ row 0 "j┘jjj"
 term ibm3151 5x40
 push "\e<A`abi09<=>?jklmnopqrstuvwxyAz{|}~"
 row 0 "012909►◄▲▼┘┐┌└┼■■─▬▬├┤┴┬│  ┐┘└┌■"
+# DEL in the graphics set (0xFF received in 8-bit) is blank too.
+term ibm3151 5x20
+push "\x7f\xff\x7f"
+row 0 "⌂ ⌂"
 # ESC < and ESC > designate G0 and G1: "A" the graphics set, "B" and "@"
 # the host code page; another byte designates nothing and is consumed.
 term ibm3151 5x20

@@ -53,8 +53,8 @@ int IbmGetTCSChar(LPTE lpte, int c)
     if (ib_is3101(lpte)) return wy_hostcp(lpte, byte & 0x7F);
     if (((c >> 8) & 0xF) == 0) return wy_hostcp(lpte, byte);
     int c7 = byte & 0x7F;
-    if (c7 >= 0x6A) return kGraphics[c7 - 0x66];
-    if (c7 >= 0x60) return TCS_CHAR_FIRST + c7 - 0x30;  // the digits again
+    if (c7 >= 0x6A && c7 <= 0x7E) return kGraphics[c7 - 0x66];
+    if (c7 >= 0x60 && c7 <= 0x69) return TCS_CHAR_FIRST + c7 - 0x30;  // the digits again
     if (c7 >= 0x3C && c7 <= 0x3F) return kGraphics[c7 - 0x3C];
     if (c7 >= '0' && c7 <= '9') return TCS_CHAR_FIRST + c7;
     return kBlank;

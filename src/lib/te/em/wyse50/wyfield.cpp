@@ -55,9 +55,11 @@ void Tab(LPTE lpte, bool protectaware)
         if (wy_is60(lpte)) {
             wy_fndfld(lpte, true);
         } else {
-            // To the end of this field, then on to the start of the next.
+            // To the end of this field, then on to the start of the next
+            // (the first step only sets the cursor fields).
             wy_protmove(lpte, 2);
             wy_protmove(lpte, 1);
+            cgoto(lpte);
         }
         return;
     }
