@@ -61,24 +61,34 @@ bool AnyAttributeCell(LPTE lpte)
 }
 
 // Gives the cells from `start` up to the next attribute cell `attr` (its
-// field bits and colour), characters kept, and marks their lines for
-// drawing.
+// field bits and colour), characters kept, and marks the lines that changed
+// for drawing. The walk goes line by line, round the screen back to the
+// start cell.
 void Spread(LPTE lpte, int start, CHATTR attr)
 {
-    int n = CellCount(lpte);
+    int lines = lpte->vlines, cols = lpte->vcols;
     CHATTR bits = ib_colored(lpte, attr & kFieldBits) | (attr & CA_PROTECT);
-    int first = start / lpte->vcols, last = first;
-    bool wrapped = false;
-    for (int i = 0; i < n; i++) {
-        int pos = (start + i) % n;
-        CHATTR* c = CellAt(lpte, pos);
-        if (*c & CA_EMBEDDED) break;
-        *c = (*c & (CA_CHAR | CA_SELPROT)) | bits;
-        if (pos / lpte->vcols < first) wrapped = true;
-        last = pos / lpte->vcols;
+    int line = start / cols, col = start % cols;
+    for (int k = 0; k <= lines; k++) {
+        int l = (line + k) % lines;
+        int from = k == 0 ? col : 0, to = k == lines ? col : cols;
+        CHATTR* cells = lpte->_vscreen[l];
+        bool changed = false, stop = false;
+        for (int c = from; c < to; c++) {
+            CHATTR v = cells[c];
+            if (v & CA_EMBEDDED) {
+                stop = true;
+                break;
+            }
+            CHATTR nv = (v & (CA_CHAR | CA_SELPROT)) | bits;
+            if (nv != v) {
+                cells[c] = nv;
+                changed = true;
+            }
+        }
+        if (changed) _vredraw(lpte, l, 0, l, cols, 0);
+        if (stop) break;
     }
-    if (wrapped) _vredraw(lpte, 0, 0, lpte->vlines - 1, lpte->vcols, 0);
-    else _vredraw(lpte, first, 0, last, lpte->vcols, 0);
 }
 
 }  // namespace
