@@ -36,25 +36,6 @@ struct Fuzz {
     std::vector<int> emodes;
 };
 
-TeSession* OpenSession(int emode, const std::string& cpfile)
-{
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.cpfile = cpfile;
-    // A short ring keeps resizes (which re-wrap the whole ring) cheap
-    // enough for many runs a second; wrap-around is reached sooner too.
-    c.scrollback = 200;
-    std::string err;
-    TeSession* s = tes_open(c, &err);
-    if (!s) {
-        fprintf(stderr, "fuzz_te_engine: %s: %s\n", EmTerminalName(emode), err.c_str());
-        abort();
-    }
-    s->replylimit = 1 << 16;
-    return s;
-}
-
 Fuzz* Setup()
 {
     static Fuzz* fuzz = nullptr;
@@ -62,8 +43,8 @@ Fuzz* Setup()
     fuzz = new Fuzz;
     std::string cpfile = tes_codepage_file();
     for (const TELIST* l = telist; l->tenum; l++) {
-        fuzz->sessions.push_back(OpenSession(l->tenum, cpfile));
-        fuzz->singles.push_back(OpenSession(l->tenum, cpfile));
+        fuzz->sessions.push_back(tes_open_fuzz(l->tenum, cpfile, "fuzz_te_engine"));
+        fuzz->singles.push_back(tes_open_fuzz(l->tenum, cpfile, "fuzz_te_engine"));
         fuzz->emodes.push_back(l->tenum);
     }
     return fuzz;

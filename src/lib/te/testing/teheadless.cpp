@@ -289,3 +289,20 @@ std::string tes_differences(const TeSession* a, const TeSession* b)
              b->replies.size());
     return head + cells;
 }
+
+TeSession* tes_open_fuzz(int emode, const std::string& cpfile, const char* who)
+{
+    TesConfig c;
+    tes_defaults(&c);
+    c.emode = emode;
+    c.cpfile = cpfile;
+    c.scrollback = 200;
+    std::string err;
+    TeSession* s = tes_open(c, &err);
+    if (!s) {
+        fprintf(stderr, "%s: %s: %s\n", who, EmTerminalName(emode), err.c_str());
+        abort();
+    }
+    s->replylimit = 1 << 16;
+    return s;
+}

@@ -88,3 +88,11 @@ std::string tes_sb_text(LPTE lpte, int k);
 // screen size, every line's attribute and cells, and the replies. "" when
 // they agree; otherwise one line of the record fields and one a cell.
 std::string tes_differences(const TeSession* a, const TeSession* b);
+
+// A session for a fuzz target: the default settings with emulation
+// `emode` and the code page file `cpfile`, a short scrollback (resizes
+// re-wrap the whole ring: a short one keeps them cheap enough for many runs
+// a second, and wrap-around comes sooner) and a 64 KiB reply limit. A
+// session that cannot be opened ends the process with a message that
+// names `who`.
+TeSession* tes_open_fuzz(int emode, const std::string& cpfile, const char* who);

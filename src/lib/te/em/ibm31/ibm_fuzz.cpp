@@ -60,23 +60,6 @@ struct Pair {
     TeSession* single;  // fed one byte at a time
 };
 
-TeSession* OpenSession(int emode, const std::string& cpfile)
-{
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.cpfile = cpfile;
-    c.scrollback = 200;  // keeps resizes, which re-wrap the ring, cheap
-    std::string err;
-    TeSession* s = tes_open(c, &err);
-    if (!s) {
-        fprintf(stderr, "fuzz_te_ibm: %s: %s\n", EmTerminalName(emode), err.c_str());
-        abort();
-    }
-    s->replylimit = 1 << 16;
-    return s;
-}
-
 std::vector<Pair>& Setup()
 {
     static std::vector<Pair>* pairs = nullptr;
@@ -85,7 +68,8 @@ std::vector<Pair>& Setup()
     std::string cpfile = tes_codepage_file();
     for (const Type& type : kTypes) {
         if (!EmFindProcs(type.emode)) continue;
-        pairs->push_back({&type, OpenSession(type.emode, cpfile), OpenSession(type.emode, cpfile)});
+        pairs->push_back(
+            {&type, tes_open_fuzz(type.emode, cpfile, "fuzz_te_ibm"), tes_open_fuzz(type.emode, cpfile, "fuzz_te_ibm")});
     }
     if (pairs->empty()) fprintf(stderr, "fuzz_te_ibm: this build has neither the IBM nor the PC terminal emulation\n");
     return *pairs;

@@ -49,23 +49,6 @@ struct Pair {
     TeSession* single;  // fed one byte at a time
 };
 
-TeSession* OpenSession(int emode, const std::string& cpfile)
-{
-    TesConfig c;
-    tes_defaults(&c);
-    c.emode = emode;
-    c.cpfile = cpfile;
-    c.scrollback = 200;  // keeps resizes, which re-wrap the ring, cheap
-    std::string err;
-    TeSession* s = tes_open(c, &err);
-    if (!s) {
-        fprintf(stderr, "fuzz_te_wyse: %s: %s\n", EmTerminalName(emode), err.c_str());
-        abort();
-    }
-    s->replylimit = 1 << 16;
-    return s;
-}
-
 std::vector<Pair>& Setup()
 {
     static std::vector<Pair>* pairs = nullptr;
@@ -74,7 +57,8 @@ std::vector<Pair>& Setup()
     std::string cpfile = tes_codepage_file();
     for (int emode : kTypes) {
         if (!EmFindProcs(emode)) continue;
-        pairs->push_back({emode, OpenSession(emode, cpfile), OpenSession(emode, cpfile)});
+        pairs->push_back(
+            {emode, tes_open_fuzz(emode, cpfile, "fuzz_te_wyse"), tes_open_fuzz(emode, cpfile, "fuzz_te_wyse")});
     }
     if (pairs->empty()) fprintf(stderr, "fuzz_te_wyse: this build has none of the Wyse-family emulations\n");
     return *pairs;
