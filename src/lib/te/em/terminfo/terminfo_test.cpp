@@ -762,20 +762,26 @@ void Type(Trial* r, const std::string& text)
 }
 
 // A key pressed `times` times: on our side the emulation's keyboard string
-// for TCS key `code`, in tmux the key called `name`.
+// for TCS key `code`, in tmux the key called `name`. The presses go out
+// together, as from a typist's auto-repeat, and both sides settle once.
 void Key(Trial* r, int code, const char* name, int times = 1)
 {
-    for (int i = 0; i < times && !r->stopped; i++) {
-        const char* bytes = TEemkey(r->s->lpte, code);
-        if (!bytes || !*bytes) {
-            Fail(r, "the emulation sends nothing for key code " + std::to_string(code));
-            r->stopped = true;
-            return;
-        }
-        Tmux(r, {"send-keys", "-t", "kt", name});
-        pty_send(r->h, bytes);
-        pty_settle(r->h, kQuietMs, kSettleMs);
+    if (r->stopped) return;
+    const char* bytes = TEemkey(r->s->lpte, code);
+    if (!bytes || !*bytes) {
+        Fail(r, "the emulation sends nothing for key code " + std::to_string(code));
+        r->stopped = true;
+        return;
     }
+    std::vector<std::string> args = {"send-keys", "-t", "kt"};
+    std::string all;
+    for (int i = 0; i < times; i++) {
+        args.push_back(name);
+        all += bytes;
+    }
+    Tmux(r, args);
+    pty_send(r->h, all);
+    pty_settle(r->h, kQuietMs, kSettleMs);
 }
 
 // The Enter key: a carriage return on every type here.
@@ -838,8 +844,7 @@ void DriveNano(Trial* r)
     // and ^F (forward).
     auto down = [r](int times) {
         if (r->arrows) Key(r, TCS_DOWN, "Down", times);
-        else
-            for (int i = 0; i < times; i++) Type(r, "\x0e");
+        else Type(r, std::string(static_cast<size_t>(times), '\x0e'));
     };
     down(2);
     if (r->arrows) Key(r, TCS_RIGHT, "Right", 4);
