@@ -132,16 +132,6 @@ void Act(TeSession* s, int emode, unsigned sel, unsigned arg)
     }
 }
 
-// The two roads of received bytes left the same terminal behind.
-void Compare(TeSession* a, TeSession* b)
-{
-    std::string d = tes_differences(a, b);
-    if (d.empty()) return;
-    fprintf(stderr, "fuzz_te_engine: %s: bulk and byte-by-byte output differ: %s", EmTerminalName(a->lpte->emode),
-            d.c_str());
-    abort();
-}
-
 }  // namespace
 
 // The sessions are built before the first input, so their set-up (code
@@ -170,21 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 2;
     for (size_t off = 0, n = 0; off < size; off += chunk, n++) {
         size_t len = size - off < chunk ? size - off : chunk;
-        tes_feed(s, data + off, len);
-        if (paintEach) {
-            tes_feed_bytewise(single, data + off, len);
-        } else {
-            for (size_t i = 0; i < len; i++) ttyout(single->lpte, data[off + i]);
-            ttflush(single->lpte);
-            vidsync(single->lpte);
-        }
+        tes_feed_pair(s, single, data + off, len, paintEach);
         unsigned sel = data[off] ^ static_cast<unsigned>(n * 37);
         unsigned arg = data[off + len - 1];
         Act(s, emode, sel, arg);
         Act(single, emode, sel, arg);
         if (sel % 24 == 12) CheckPaste(s->lpte, data + off, len);
     }
-    Compare(s, single);
+    tes_expect_same(s, single, "fuzz_te_engine");
     // Whatever sequence the host left unfinished, CAN ends it: the ANSI/VT
     // parser is back in its ground state (unless the print controller,
     // which takes every byte for the printer, is running).
@@ -196,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tes_feed(s, &can, 1);
         tes_feed_bytewise(single, &can, 1);
         if (t->_emstate != 0 || t->_vtdcson != 0) abort();
-        Compare(s, single);
+        tes_expect_same(s, single, "fuzz_te_engine");
     }
     return 0;
 }

@@ -306,3 +306,23 @@ TeSession* tes_open_fuzz(int emode, const std::string& cpfile, const char* who)
     s->replylimit = 1 << 16;
     return s;
 }
+
+void tes_feed_pair(TeSession* bulk, TeSession* single, const uint8_t* bytes, size_t count, bool paint_each)
+{
+    tes_feed(bulk, bytes, count);
+    if (paint_each) {
+        tes_feed_bytewise(single, bytes, count);
+        return;
+    }
+    for (size_t i = 0; i < count; i++) ttyout(single->lpte, bytes[i]);
+    ttflush(single->lpte);
+    vidsync(single->lpte);
+}
+
+void tes_expect_same(TeSession* a, TeSession* b, const char* who)
+{
+    std::string d = tes_differences(a, b);
+    if (d.empty()) return;
+    fprintf(stderr, "%s: %s: bulk and byte-by-byte output differ: %s", who, EmTerminalName(a->lpte->emode), d.c_str());
+    abort();
+}

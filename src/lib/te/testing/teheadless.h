@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "em.h"
@@ -96,3 +97,10 @@ std::string tes_differences(const TeSession* a, const TeSession* b);
 // session that cannot be opened ends the process with a message that
 // names `who`.
 TeSession* tes_open_fuzz(int emode, const std::string& cpfile, const char* who);
+// One chunk of a fuzz input to both sessions of a pair: to `bulk` as the
+// data pump hands it over, to `single` one byte at a time, painted after
+// every byte (`paint_each`) or once at the end.
+void tes_feed_pair(TeSession* bulk, TeSession* single, const uint8_t* bytes, size_t count, bool paint_each);
+// The two sessions of a pair left the same terminal behind; otherwise the
+// difference is printed, naming `who`, and the process aborts.
+void tes_expect_same(TeSession* a, TeSession* b, const char* who);

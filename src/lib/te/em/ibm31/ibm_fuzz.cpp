@@ -171,16 +171,6 @@ const uint8_t kPcTerminator[] = {'\r', 0x1B, 'X', '\r', 0x1B, 'X'};
 // parser until its own end sequence.
 bool Printing(LPTE t) { return (prcurstate(t) & (PR_PRINTING | 2)) != 0; }
 
-// The two roads of received bytes left the same terminal behind.
-void Compare(TeSession* a, TeSession* b)
-{
-    std::string d = tes_differences(a, b);
-    if (d.empty()) return;
-    fprintf(stderr, "fuzz_te_ibm: %s: bulk and byte-by-byte output differ: %s", EmTerminalName(a->lpte->emode),
-            d.c_str());
-    abort();
-}
-
 void Terminate(const Pair& p)
 {
     if (Printing(p.bulk->lpte) || Printing(p.single->lpte)) return;
@@ -292,14 +282,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 2;
     for (size_t off = 0, n = 0; off < size; off += chunk, n++) {
         size_t len = size - off < chunk ? size - off : chunk;
-        tes_feed(p.bulk, data + off, len);
-        if (paintEach) {
-            tes_feed_bytewise(p.single, data + off, len);
-        } else {
-            for (size_t i = 0; i < len; i++) ttyout(p.single->lpte, data[off + i]);
-            ttflush(p.single->lpte);
-            vidsync(p.single->lpte);
-        }
+        tes_feed_pair(p.bulk, p.single, data + off, len, paintEach);
         CheckRecord(p.bulk->lpte, &wb);
         CheckRecord(p.single->lpte, &ws);
         unsigned sel = data[off] ^ static_cast<unsigned>(n * 37);
@@ -311,9 +294,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckRecord(p.bulk->lpte, &wb);
         CheckRecord(p.single->lpte, &ws);
     }
-    Compare(p.bulk, p.single);
+    tes_expect_same(p.bulk, p.single, "fuzz_te_ibm");
     Terminate(p);
     CheckRecord(p.bulk->lpte, &wb);
-    Compare(p.bulk, p.single);
+    tes_expect_same(p.bulk, p.single, "fuzz_te_ibm");
     return 0;
 }

@@ -129,16 +129,6 @@ void Key(LPTE t, unsigned code)
 // EM, DEL, CR and ESC as their arguments.
 const uint8_t kTerminator[] = {0x19, 0x7F, '\r', 0x1B, 'X', 0x19, 0x7F, '\r', 0x1B, 'X'};
 
-// The two roads of received bytes left the same terminal behind.
-void Compare(TeSession* a, TeSession* b)
-{
-    std::string d = tes_differences(a, b);
-    if (d.empty()) return;
-    fprintf(stderr, "fuzz_te_wyse: %s: bulk and byte-by-byte output differ: %s", EmTerminalName(a->lpte->emode),
-            d.c_str());
-    abort();
-}
-
 // Feeds the terminator to both sessions; the parser must be at rest. Not
 // while the print controller runs: it takes every byte first, withholds
 // ESC while it waits for its own end sequence, and in transparent printing
@@ -228,14 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size -= 2;
     for (size_t off = 0, n = 0; off < size; off += chunk, n++) {
         size_t len = size - off < chunk ? size - off : chunk;
-        tes_feed(p.bulk, data + off, len);
-        if (paintEach) {
-            tes_feed_bytewise(p.single, data + off, len);
-        } else {
-            for (size_t i = 0; i < len; i++) ttyout(p.single->lpte, data[off + i]);
-            ttflush(p.single->lpte);
-            vidsync(p.single->lpte);
-        }
+        tes_feed_pair(p.bulk, p.single, data + off, len, paintEach);
         unsigned sel = data[off] ^ static_cast<unsigned>(n * 37);
         unsigned arg = data[off + len - 1];
         Act(p, p.bulk, sel, arg);
@@ -245,9 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckRecord(p.bulk->lpte);
         CheckRecord(p.single->lpte);
     }
-    Compare(p.bulk, p.single);
+    tes_expect_same(p.bulk, p.single, "fuzz_te_wyse");
     Terminate(p);
     CheckRecord(p.bulk->lpte);
-    Compare(p.bulk, p.single);
+    tes_expect_same(p.bulk, p.single, "fuzz_te_wyse");
     return 0;
 }
