@@ -446,6 +446,9 @@ TEST(KelKeyboardLayout, PlacesKeys)
          {{0, 0, 176, 11, 63, 63}, {1, 0, 241, 76, 63, 63}}},
         {"fixed height that fits", kMarginSpacing + "-keyboardHeight 400\n", kTen + kEight, 1000, 400, 400,
          {{0, 0, 11, 103, 96, 96}, {1, 0, 109, 201, 96, 96}}},
+        // The largest whole key size that fits, down to the pixel.
+        {"fixed height fitting exactly", "-keyboardHeight 1\n", "ab\n", 200, 100, 100, {{0, 0, 0, 0, 100, 100}}},
+        {"fixed height a pixel short", "-keyboardHeight 1\n", "ab\n", 200, 99, 99, {{0, 0, 1, 0, 99, 99}}},
         // Wider and taller keys.
         {"key sizes", "", "[Tab;;size=1.5]q\n[Shift;;keyHeight=2]z\n", 250, 0, 300,
          {{0, 0, 0, 0, 150, 100}, {0, 1, 150, 0, 100, 100}, {1, 0, 25, 100, 100, 200}, {1, 1, 125, 100, 100, 100}}},
