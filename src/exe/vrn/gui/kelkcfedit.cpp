@@ -8,6 +8,7 @@
 #include "kelkeygen.h"
 #include "kelkeys.h"
 #include "keldict.h"
+#include "kelkeyboardfile.h"
 #include "tcs.h"
 #include "te/te.h"
 #include "trace.h"
@@ -113,25 +114,6 @@ void setText(KelDict* d, const char* key, const QString& value)
 }
 
 // Layout names of the on-screen keyboard file: the "+" lines, in name order.
-QStringList keyboardLayoutNames(const QString& path)
-{
-    std::map<QString, bool> names;
-    QFile f(path);
-    if (!path.isEmpty() && f.open(QIODevice::ReadOnly)) {
-        while (!f.atEnd()) {
-            QByteArray line = f.readLine(2048);
-            while (line.endsWith('\n') || line.endsWith('\r'))
-                line.chop(1);
-            if (line.startsWith('+') && line.size() > 1)
-                names[QString::fromUtf8(line.mid(1))] = true;
-        }
-    }
-    QStringList out;
-    for (const auto& n : names)
-        out << n.first;
-    return out;
-}
-
 QFrame* colorFrame(QWidget* parent)
 {
     auto* f = new QFrame(parent);
@@ -661,9 +643,14 @@ void KelKCFEdit::loadCodepages()
     }
 }
 
+// The layouts of the on-screen keyboard, by name; a layout without a name
+// cannot be chosen by a session.
 void KelKCFEdit::loadKeyboards()
 {
-    ui.keyboardCombo->addItems(keyboardLayoutNames(qstr(app_get_keyboard_path())));
+    KelKeyboardFile keyboards(app_get_keyboard_path());
+    for (const auto& [name, model] : keyboards.getKeyboards())
+        if (!name.empty())
+            ui.keyboardCombo->addItem(QString::fromStdString(name));
 }
 
 // ---- the list of configurations ----------------------------------------------------------

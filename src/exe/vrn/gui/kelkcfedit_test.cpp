@@ -93,6 +93,7 @@ private slots:
     void fieldsRefuseWhatCannotBeStored();
     void numericRanges();
     void codePagesListEveryCodePage();
+    void keyboardListNamesEveryShippedLayout();
     void wheelDoesNotChangeLists();
     void reopensOnTheLastPage();
     void sslShowsTheCertificateNote();
@@ -726,6 +727,26 @@ void KelKCFEditTest::codePagesListEveryCodePage()
     QVERIFY(want.size() > 16);
     QCOMPARE(listed, want);
     QCOMPARE(e->ui.codepageCombo->currentText(), QStringLiteral("STD 437 MS-DOS Latin US"));
+}
+
+void KelKCFEditTest::keyboardListNamesEveryShippedLayout()
+{
+    auto e = dialog();
+    QStringList listed;
+    for (int i = 0; i < e->ui.keyboardCombo->count(); ++i)
+        listed << e->ui.keyboardCombo->itemText(i);
+    // Every "+NAME" line of the shipped layout file, in name order.
+    QFile f(QString::fromLocal8Bit(qgetenv("RDROOT")) + "/src/lib/pgl/vrn/resources/vrn.kskeyboard");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList want;
+    while (!f.atEnd()) {
+        QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith('+'))
+            want << line.mid(1);
+    }
+    want.sort();
+    QVERIFY(want.contains(QStringLiteral("default")));
+    QCOMPARE(listed, want);
 }
 
 void KelKCFEditTest::wheelDoesNotChangeLists()
