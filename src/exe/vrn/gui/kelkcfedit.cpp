@@ -113,7 +113,6 @@ void setText(KelDict* d, const char* key, const QString& value)
     d->setStringForKey(key, v.constData());
 }
 
-// Layout names of the on-screen keyboard file: the "+" lines, in name order.
 QFrame* colorFrame(QWidget* parent)
 {
     auto* f = new QFrame(parent);
